@@ -1,0 +1,113 @@
+// MIT licence: see LICENSE.
+#include "driver/emoji_driver.hpp"
+
+#include <array>
+#include <initializer_list>
+
+namespace driver {
+namespace {
+
+constexpr std::string_view usageSuffix = "-help";
+constexpr std::string_view approxOption = "-a";
+constexpr std::string_view completionOption = "-completion-list";
+
+// Every piece is made of table text and a separator, so it always fits.
+constexpr std::size_t maxPieceSize = codemap::maxKeySize + codemap::maxValueSize + 2;
+
+// Forms one piece and hands it over in one call, so that it reaches the
+// output in one write.
+void writePiece(OutputSink& out, std::initializer_list<std::string_view> parts) {
+    std::array<char, maxPieceSize> piece{};
+    std::size_t size = 0;
+    for (const std::string_view part : parts) {
+        size += part.copy(piece.data() + size, piece.size() - size);
+    }
+    out.write({piece.data(), size});
+}
+
+std::string_view bareName(std::string_view key) {
+    while (key.starts_with(':')) {
+        key.remove_prefix(1);
+    }
+    while (key.ends_with(':')) {
+        key.remove_suffix(1);
+    }
+    return key;
+}
+
+}  // namespace
+
+int runEmoji(std::span<const char* const> args, OutputSink& out) {
+    if (wantsUsage(args)) {
+        showUsage(codemap::emojiCodeMap, out);
+        return exitFound;
+    }
+    const codemap::EmojiCodeMap& allEmoji = codemap::emojiCodeMap;
+
+    bool getApprox = false;
+    std::string_view query;
+    for (const std::string_view arg : args) {
+        if (arg == approxOption) {
+            getApprox = true;
+        } else if (arg == completionOption) {
+            writeCompletionList(allEmoji, out);
+        } else {
+            query = arg;
+        }
+    }
+
+    if (const auto value = allEmoji.find(lookupKey(query))) {
+        writeResult(*value, out);
+        return exitFound;
+    }
+    if (getApprox) {
+        if (const auto value = findApprox(allEmoji, query)) {
+            writeResult(*value, out);
+            return exitFound;
+        }
+    }
+    return exitNotFound;
+}
+
+bool wantsUsage(std::span<const char* const> args) {
+    return args.empty() || std::string_view{args.front()}.ends_with(usageSuffix);
+}
+
+void showUsage(const codemap::EmojiCodeMap& allEmoji, OutputSink& out) {
+    out.write("== Supported Emoji ==\n");
+    for (const codemap::EmojiRow& row : allEmoji) {
+        writePiece(out, {row.key, " ", row.value, "\n"});
+    }
+}
+
+void writeCompletionList(const codemap::EmojiCodeMap& allEmoji, OutputSink& out) {
+    for (const codemap::EmojiRow& row : allEmoji) {
+        writePiece(out, {bareName(row.key), " "});
+    }
+}
+
+std::string lookupKey(std::string_view query) {
+    if (query.starts_with(':') || query.ends_with(':')) {
+        return std::string{query};
+    }
+    std::string key;
+    key.reserve(query.size() + 2);
+    key.append(":").append(query).append(":");
+    return key;
+}
+
+std::optional<std::string_view> findApprox(const codemap::EmojiCodeMap& allEmoji,
+                                           std::string_view query) {
+    for (const codemap::EmojiRow& row : allEmoji) {
+        if (row.key.find(query) != std::string_view::npos) {
+            return row.value;
+        }
+    }
+    return std::nullopt;
+}
+
+void writeResult(std::string_view value, OutputSink& out) {
+    writePiece(out, {value, "\n"});
+}
+
+}  // namespace driver

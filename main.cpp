@@ -1,0 +1,32 @@
+// emoji: prints the emoji for a short code. MIT licence: see LICENSE.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "driver/emoji_driver.hpp"
+
+namespace {
+
+// Unbuffered: each piece is one write(2), made the moment it is formed.
+class StandardOutput final : public driver::OutputSink {
+public:
+    void write(std::string_view piece) override {
+        // A failed or short write changes neither the run nor its status.
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, piece.data(), piece.size());
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // A reader that has gone away must not kill the run or change its status.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    StandardOutput out;
+    const std::span<const char* const> args{argv + 1, static_cast<std::size_t>(argc - 1)};
+    // No clean-up is owed on the way out, so none is run.
+    ::_exit(driver::runEmoji(args, out));
+}
