@@ -1,0 +1,94 @@
+// Test helper: runs a program with an argument vector (no shell) and
+// collects standard output, standard error and how it ended.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <string>
+#include <vector>
+
+enum class StdoutEnd {
+    captured,    // a pipe read to the end
+    closed,      // descriptor 1 is not open
+    full,        // /dev/full: every write fails with ENOSPC
+    readerGone,  // a pipe whose read end is already closed
+};
+
+struct CommandResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or -1 when ended by a signal
+    int signal = 0;
+};
+
+inline CommandResult runCommand(const std::string& program, const std::vector<std::string>& args,
+                                StdoutEnd stdoutEnd = StdoutEnd::captured) {
+    std::array<int, 2> outPipe{-1, -1};
+    std::array<int, 2> errPipe{-1, -1};
+    if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) return {};
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // An ignored SIGPIPE would be inherited and hide a missing SIG_IGN in the program.
+        std::signal(SIGPIPE, SIG_DFL);
+        ::dup2(errPipe[1], STDERR_FILENO);
+        switch (stdoutEnd) {
+            case StdoutEnd::captured:
+                ::dup2(outPipe[1], STDOUT_FILENO);
+                break;
+            case StdoutEnd::closed:
+                ::close(STDOUT_FILENO);
+                break;
+            case StdoutEnd::full:
+                ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
+                break;
+            case StdoutEnd::readerGone:
+                ::close(outPipe[0]);
+                ::dup2(outPipe[1], STDOUT_FILENO);
+                break;
+        }
+        for (int fd = 3; fd < 64; ++fd) ::close(fd);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
+
+    CommandResult result;
+    std::vector<pollfd> open;
+    if (stdoutEnd != StdoutEnd::readerGone) open.push_back({outPipe[0], POLLIN, 0});
+    open.push_back({errPipe[0], POLLIN, 0});
+    while (!open.empty()) {
+        ::poll(open.data(), open.size(), -1);
+        for (auto it = open.begin(); it != open.end();) {
+            std::array<char, 65536> buffer{};
+            const ssize_t n = (it->revents != 0) ? ::read(it->fd, buffer.data(), buffer.size()) : 1;
+            if (it->revents != 0 && n > 0) {
+                (it->fd == outPipe[0] ? result.out : result.err)
+                    .append(buffer.data(), static_cast<std::size_t>(n));
+            }
+            if (n <= 0) {
+                ::close(it->fd);
+                it = open.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+    return result;
+}
