@@ -86,6 +86,26 @@ TEST(EmojiCommandTest, TwentyThousandArgumentsAreScannedToTheLast) {
     EXPECT_EQ(result.out, smile);
 }
 
+TEST(EmojiCommandTest, HighBytesAndLoneUtf8PrefixesAreQueriesThatMiss) {
+    std::vector<std::string> queries;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        queries.emplace_back(1, static_cast<char>(byte));
+    }
+    for (const char* prefix : {"\xC3", "\xE2\x9C", "\xF0\x9F\x98", ":\xF0\x9F\x98:", "smile\xF0"}) {
+        queries.emplace_back(prefix);
+    }
+    for (const auto& query : queries) {
+        for (const bool approx : {false, true}) {
+            const auto args = approx ? std::vector<std::string>{"-a", query}
+                                     : std::vector<std::string>{query};
+            const CommandResult result = runCommand(emojiProgram, args);
+            EXPECT_EQ(result.status, 1) << "byte " << +static_cast<unsigned char>(query[0]);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, "");
+        }
+    }
+}
+
 struct HostileCase {
     std::vector<std::string> args;
     int status;
