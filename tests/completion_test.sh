@@ -58,8 +58,8 @@ case $shell in
         start=(env "ZDOTDIR=$home" zsh -i)
         ;;
     fish)
-        start=(fish --no-config -i -C "function fish_prompt; echo -n 'READY> '; end
-            set -g fish_autosuggestion_enabled 0")
+        start=(fish -i -C "function fish_prompt; echo -n 'READY> '; end
+            set -g fish_greeting; set -g fish_autosuggestion_enabled 0")
         ;;
 esac
 
@@ -69,8 +69,10 @@ tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 "${environment[@]}" "
 prompt_line() {
     local want=$1 line=""
     for _ in $(seq 50); do
-        line=$(tmux -L "$socket" capture-pane -p | grep '^READY> ' | tail -n 1)
-        line=${line#READY> }
+        line=$(tmux -L "$socket" capture-pane -p | grep '^READY>' | tail -n 1)
+        [[ -z $line ]] && line="(no prompt)" && sleep 0.1 && continue
+        line=${line#READY>}
+        line=${line# }
         line=${line%"${line##*[![:space:]]}"}
         [[ $line == "$want" ]] && break
         sleep 0.1
@@ -78,10 +80,12 @@ prompt_line() {
     printf '%s' "$line"
 }
 
-prompt_line "" >/dev/null
+[[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
 passed=0 failed=0
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
     typed=${cases[i]} want=${cases[i + 1]}
+    # fish never adds a space after a completion that ends in ":".
+    [[ $shell == fish ]] && want=${want/%: Z/:Z}
     tmux -L "$socket" send-keys -l "$typed"
     tmux -L "$socket" send-keys Tab
     tmux -L "$socket" send-keys -l Z

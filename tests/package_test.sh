@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the .deb and the .tar.gz with CPack and checks what they hold.
+# Usage: package_test.sh BUILD_DIR VERSION
+set -uo pipefail
+source "$(dirname "$0")/test_lib.sh"
+
+build=$1
+version=$2
+require cpack dpkg-deb tar
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+passed=0 failed=0
+check() {
+    if [[ $2 == "$3" ]]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf '%s:\n  want: %s\n  got:  %s\n' "$1" "${3//$'\n'/ }" "${2//$'\n'/ }"
+    fi
+}
+
+files="bin/emoji
+share/bash-completion/completions/emoji
+share/fish/vendor_completions.d/emoji.fish
+share/man/man1/emoji.1
+share/zsh/site-functions/_emoji"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null || fail "cpack -G DEB failed"
+deb=$out/emoji_${version}_amd64.deb
+[[ -f $deb ]] || fail "no $deb"
+check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" "$files"
+check ".deb package" "$(dpkg-deb -f "$deb" Package)" emoji
+check ".deb version" "$(dpkg-deb -f "$deb" Version)" "$version"
+check ".deb maintainer set" "$(dpkg-deb -f "$deb" Maintainer | grep -c .)" 1
+check ".deb one-line and long description" "$(dpkg-deb -f "$deb" Description | sed -n '1p;$p' | grep -c .)" 2
+check ".deb licence named" "$(dpkg-deb -f "$deb" Description | grep -c 'Licence: MIT')" 1
+
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$out" >/dev/null || fail "cpack -G TGZ failed"
+tgz=$out/emoji-$version-Linux.tar.gz
+[[ -f $tgz ]] || fail "no $tgz"
+check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$files"
+
+finish "$passed" "$failed"
