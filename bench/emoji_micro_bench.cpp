@@ -19,23 +19,14 @@ void tableConstruction(benchmark::State& state) {
 }
 BENCHMARK(tableConstruction);
 
-void exactHit(benchmark::State& state) {
-    std::string_view key = ":smile:";
+void exactLookup(benchmark::State& state, std::string_view key) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(key);
         benchmark::DoNotOptimize(allEmoji.find(key));
     }
 }
-BENCHMARK(exactHit);
-
-void exactMiss(benchmark::State& state) {
-    std::string_view key = ":no_key_has_this:";
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(key);
-        benchmark::DoNotOptimize(allEmoji.find(key));
-    }
-}
-BENCHMARK(exactMiss);
+BENCHMARK_CAPTURE(exactLookup, hit, std::string_view{":smile:"});
+BENCHMARK_CAPTURE(exactLookup, miss, std::string_view{":no_key_has_this:"});
 
 void approxScanThatMisses(benchmark::State& state) {
     std::string_view query = "no_key_has_this";

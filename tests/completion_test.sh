@@ -81,7 +81,6 @@ prompt_line() {
 }
 
 [[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
-passed=0 failed=0
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
     typed=${cases[i]} want=${cases[i + 1]}
     # fish never adds a space after a completion that ends in ":".
@@ -89,14 +88,8 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
     tmux -L "$socket" send-keys -l "$typed"
     tmux -L "$socket" send-keys Tab
     tmux -L "$socket" send-keys -l Z
-    got=$(prompt_line "$want")
-    if [[ $got == "$want" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "$shell: typed '$typed' + Tab: want '$want', got '$got'"
-    fi
+    check "$shell: typed '$typed', then Tab" "$(prompt_line "$want")" "$want"
     tmux -L "$socket" send-keys C-u
     prompt_line "" >/dev/null
 done
-finish "$passed" "$failed"
+finish

@@ -12,15 +12,6 @@ usr/share/fish/vendor_completions.d/emoji.fish
 usr/share/man/man1/emoji.1
 usr/share/zsh/site-functions/_emoji"
 
-passed=0 failed=0
-check() {
-    if [[ $2 == "$3" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf '%s:\n  want: %s\n  got:  %s\n' "$1" "${3//$'\n'/ }" "${2//$'\n'/ }"
-    fi
-}
 
 rm -rf "$destdir"
 DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null || fail "install failed"
@@ -33,4 +24,4 @@ cmake --install "$build" --prefix "$other/opt" >/dev/null || fail "install with 
 check "files under another prefix" "$(cd "$other/opt" && find . -type f | sed 's|^\./||' | sort)" \
     "${expected//usr\//}"
 
-finish "$passed" "$failed"
+finish

@@ -8,15 +8,6 @@ page=$1
 version=$2
 require mandoc man
 
-passed=0 failed=0
-check() {
-    if [[ $2 == "$3" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf '%s:\n  want: %s\n  got:  %s\n' "$1" "$3" "$2"
-    fi
-}
 
 check "mandoc -T lint -W warning" "$(mandoc -T lint -W warning "$page" 2>&1)" ""
 rendered=$(MANWIDTH=80 man -l --warnings "$page" 2>"$page.warnings.$$")
@@ -26,4 +17,4 @@ check "sections" "$(grep -E '^[A-Z][A-Z ]+$' <<<"$rendered" | tr '\n' ',')" \
     "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,EXAMPLES,SEE ALSO,"
 check "version" "$(sed -n 's/^\.TH EMOJI 1 [^ ]* "emoji \([^"]*\)".*/\1/p' "$page")" "$version"
 
-finish "$passed" "$failed"
+finish

@@ -11,15 +11,6 @@ require cpack dpkg-deb tar
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-passed=0 failed=0
-check() {
-    if [[ $2 == "$3" ]]; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        printf '%s:\n  want: %s\n  got:  %s\n' "$1" "${3//$'\n'/ }" "${2//$'\n'/ }"
-    fi
-}
 
 files="bin/emoji
 share/bash-completion/completions/emoji
@@ -42,4 +33,4 @@ tgz=$out/emoji-$version-Linux.tar.gz
 [[ -f $tgz ]] || fail "no $tgz"
 check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$files"
 
-finish "$passed" "$failed"
+finish

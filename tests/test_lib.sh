@@ -23,8 +23,21 @@ fail() {
     exit 1
 }
 
+passed=0
+failed=0
+
+# check WHAT GOT WANT: counts a pass when GOT is WANT, else tells both.
+check() {
+    if [[ $2 == "$3" ]]; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        printf '%s:\n  want: %s\n  got:  %s\n' "$1" "${3//$'\n'/ }" "${2//$'\n'/ }"
+    fi
+}
+
 # Ends a test with a closing line of its counts.
 finish() {
-    echo "$1 passed, $2 failed"
-    (($2 == 0))
+    echo "$passed passed, $failed failed"
+    ((failed == 0))
 }
