@@ -33,17 +33,18 @@ std::string cLiteral(std::string_view bytes) {
 
 int main(int argc, char* argv[]) {
     PieceList out;
-    const int status =
-        driver::runEmoji({argv + 1, static_cast<std::size_t>(argc - 1)}, out);
-    std::printf("#include <unistd.h>\n\nstatic const struct { const char *text; size_t size; } "
-                "pieces[] = {\n");
+    const int status = driver::runEmoji({argv + 1, static_cast<std::size_t>(argc - 1)}, out);
+    std::printf(
+        "#include <unistd.h>\n\nstatic const struct { const char *text; size_t size; } "
+        "pieces[] = {\n");
     for (const auto& piece : out.pieces) {
         std::printf("    {%s, %zu},\n", cLiteral(piece).c_str(), piece.size());
     }
-    std::printf("};\n\nint main(void) {\n"
-                "    for (size_t i = 0; i < sizeof pieces / sizeof pieces[0]; ++i)\n"
-                "        if (write(1, pieces[i].text, pieces[i].size) < 0) {}\n"
-                "    _exit(%d);\n}\n",
-                status);
+    std::printf(
+        "};\n\nint main(void) {\n"
+        "    for (size_t i = 0; i < sizeof pieces / sizeof pieces[0]; ++i)\n"
+        "        if (write(1, pieces[i].text, pieces[i].size) < 0) {}\n"
+        "    _exit(%d);\n}\n",
+        status);
     return 0;
 }

@@ -38,7 +38,7 @@ Form formOf(std::string_view value) {
     if (std::ranges::count(p, U'\u200D') > 0) {
         const auto parts = std::ranges::count(p, U'\u200D') + 1;
         return parts <= 4 && p.front() != U'\u200D' && p.back() != U'\u200D' ? Form::joined
-                                                                              : Form::other;
+                                                                             : Form::other;
     }
     if (p.size() == 1 && p[0] >= 0x80) return Form::plain;
     if (p.size() == 2 && p[1] == 0xFE0F && p[0] >= 0x80) return Form::presentation;
@@ -233,8 +233,7 @@ TEST(EmojiCodeMapTest, TellingRowsHaveTheirExactCodePoints) {
         {"basketball_woman", {0x26F9, 0xFE0F, 0x200D, 0x2640, 0xFE0F}},
         {"biking_woman", {0x1F6B4, 0x200D, 0x2640}},
         {"rainbow_flag", {0x1F3F3, 0xFE0F, 0x200D, 0x1F308}},
-        {"couplekiss_man_man",
-         {0x1F468, 0x200D, 0x2764, 0xFE0F, 0x200D, 0x1F48B, 0x200D, 0x1F468}},
+        {"couplekiss_man_man", {0x1F468, 0x200D, 0x2764, 0xFE0F, 0x200D, 0x1F48B, 0x200D, 0x1F468}},
         {"couplekiss_woman_woman",
          {0x1F469, 0x200D, 0x2764, 0xFE0F, 0x200D, 0x1F48B, 0x200D, 0x1F469}},
         {"rage", {0x1F621}},

@@ -96,8 +96,8 @@ TEST(EmojiCommandTest, HighBytesAndLoneUtf8PrefixesAreQueriesThatMiss) {
     }
     for (const auto& query : queries) {
         for (const bool approx : {false, true}) {
-            const auto args = approx ? std::vector<std::string>{"-a", query}
-                                     : std::vector<std::string>{query};
+            const auto args =
+                approx ? std::vector<std::string>{"-a", query} : std::vector<std::string>{query};
             const CommandResult result = runCommand(emojiProgram, args);
             EXPECT_EQ(result.status, 1) << "byte " << +static_cast<unsigned char>(query[0]);
             EXPECT_EQ(result.out, "");
@@ -115,17 +115,14 @@ struct HostileCase {
 // and a reader that went away does not kill the program.
 TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
     const std::vector<HostileCase> cases = {
-        {{"smile"}, 0},
-        {{}, 0},
-        {{"-completion-list"}, 1},
-        {{"-completion-list", "smile"}, 0},
+        {{"smile"}, 0}, {{}, 0}, {{"-completion-list"}, 1}, {{"-completion-list", "smile"}, 0},
         {{"nope"}, 1},
     };
     for (const StdoutEnd end : {StdoutEnd::closed, StdoutEnd::full, StdoutEnd::readerGone}) {
         for (const auto& c : cases) {
-            const std::string shown =
-                "stdout end " + std::to_string(static_cast<int>(end)) + ", " +
-                std::to_string(c.args.size()) + " args" + (c.args.empty() ? "" : ", " + c.args[0]);
+            const std::string shown = "stdout end " + std::to_string(static_cast<int>(end)) + ", " +
+                                      std::to_string(c.args.size()) + " args" +
+                                      (c.args.empty() ? "" : ", " + c.args[0]);
             const CommandResult result = runCommand(emojiProgram, c.args, end);
             EXPECT_EQ(result.signal, 0) << shown;
             EXPECT_EQ(result.status, c.status) << shown;

@@ -46,8 +46,10 @@ TEST(EmojiDriverTest, ResultIsOneWrite) {
 
 TEST(EmojiDriverTest, LookupKeyAddsColonsOnlyWhenNeitherEndHasOne) {
     const std::vector<std::pair<std::string_view, std::string_view>> cases = {
-        {"smile", ":smile:"}, {":smile:", ":smile:"}, {"smile:", "smile:"}, {":smi", ":smi"},
-        {"", "::"},           {":", ":"},             {"::", "::"},         {" smile ", ": smile :"},
+        {"smile", ":smile:"}, {":smile:", ":smile:"},
+        {"smile:", "smile:"}, {":smi", ":smi"},
+        {"", "::"},           {":", ":"},
+        {"::", "::"},         {" smile ", ": smile :"},
     };
     for (const auto& [query, key] : cases) {
         EXPECT_EQ(driver::lookupKey(query), key) << '"' << query << '"';
