@@ -12,6 +12,7 @@
 
 #include "codemap/emoji_code_map.hpp"
 #include "driver/emoji_driver.hpp"
+#include "tests/expected_output.hpp"
 
 namespace {
 
@@ -40,6 +41,9 @@ std::uint64_t tableFingerprint() {
 
 const std::uint64_t pristineTable = tableFingerprint();
 
+const std::string usageListing = expectedUsageListing();
+const std::string completionList = expectedCompletionList();
+
 struct Expected {
     std::string bytes;
     int status;
@@ -48,11 +52,7 @@ struct Expected {
 Expected model(const std::vector<std::string>& args) {
     const auto& rows = codemap::emojiCodeMap.rows;
     if (args.empty() || (args[0].size() >= 5 && args[0].ends_with("-help"))) {
-        std::string listing = "== Supported Emoji ==\n";
-        for (const auto& row : rows) {
-            listing.append(row.key).append(" ").append(row.value).append("\n");
-        }
-        return {listing, 0};
+        return {usageListing, 0};
     }
     std::string bytes;
     bool approx = false;
@@ -61,9 +61,7 @@ Expected model(const std::vector<std::string>& args) {
         if (arg == "-a") {
             approx = true;
         } else if (arg == "-completion-list") {
-            for (const auto& row : rows) {
-                bytes.append(row.key.substr(1, row.key.size() - 2)).append(" ");
-            }
+            bytes.append(completionList);
         } else {
             query = arg;
         }

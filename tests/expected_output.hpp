@@ -1,4 +1,5 @@
-// Test helper: the listings as they must look, spelled out from the rows.
+// The listings as they must look, spelled out from the rows; shared by the
+// tests and the fuzz target.
 #pragma once
 
 #include <string>
