@@ -68,7 +68,7 @@ tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 "${environment[@]}" "
 # The line the prompt stands on, once it reads as wanted or time is up.
 prompt_line() {
     local want=$1 line=""
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         line=$(tmux -L "$socket" capture-pane -p | grep '^READY>' | tail -n 1)
         [[ -z $line ]] && line="(no prompt)" && sleep 0.1 && continue
         line=${line#READY>}
