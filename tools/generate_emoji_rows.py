@@ -4,6 +4,8 @@
     npm pack gemoji@4.2.1 && tar xzf gemoji-4.2.1.tgz
     python3 tools/generate_emoji_rows.py package/index.json > codemap/emoji_rows.hpp
 
+tools/check_emoji_rows.sh does both and compares; with --write it replaces the file.
+
 index.json maps each emoji to its names; every name becomes one row whose
 value is that emoji's text, byte for byte. GitHub's own images have names but
 no Unicode text, so they are added here with an empty value.
