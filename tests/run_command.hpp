@@ -37,6 +37,10 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // Closed before the fork, so that no process holds the read end and the
+    // very first write already meets a pipe without a reader.
+    if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
+
     const pid_t pid = ::fork();
     if (pid == 0) {
         // An ignored SIGPIPE would be inherited and hide a missing SIG_IGN in the program.
@@ -53,7 +57,6 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
                 ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
                 break;
             case StdoutEnd::readerGone:
-                ::close(outPipe[0]);
                 ::dup2(outPipe[1], STDOUT_FILENO);
                 break;
         }
@@ -63,7 +66,6 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
-    if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
 
     CommandResult result;
     std::vector<pollfd> open;
