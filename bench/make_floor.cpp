@@ -7,17 +7,11 @@
 #include <cstdio>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "driver/emoji_driver.hpp"
+#include "tests/recording_sink.hpp"
 
 namespace {
-
-class PieceList final : public driver::OutputSink {
-public:
-    void write(std::string_view piece) override { pieces.emplace_back(piece); }
-    std::vector<std::string> pieces;
-};
 
 std::string cLiteral(std::string_view bytes) {
     std::string literal = "\"";
@@ -32,7 +26,7 @@ std::string cLiteral(std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    PieceList out;
+    RecordingSink out;
     const int status = driver::runEmoji({argv + 1, static_cast<std::size_t>(argc - 1)}, out);
     std::printf(
         "#include <unistd.h>\n\nstatic const struct { const char *text; size_t size; } "

@@ -13,16 +13,11 @@
 #include "codemap/emoji_code_map.hpp"
 #include "driver/emoji_driver.hpp"
 #include "tests/expected_output.hpp"
+#include "tests/recording_sink.hpp"
 
 namespace {
 
 constexpr std::size_t maxArguments = 40;
-
-class CollectingSink final : public driver::OutputSink {
-public:
-    void write(std::string_view piece) override { bytes.append(piece); }
-    std::string bytes;
-};
 
 std::uint64_t tableFingerprint() {
     std::uint64_t hash = 1469598103934665603ULL;
@@ -94,10 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<const char*> argv;
     for (const auto& arg : args) argv.push_back(arg.c_str());
 
-    CollectingSink out;
+    RecordingSink out;
     const int status = driver::runEmoji(argv, out);
     const Expected expected = model(args);
-    if (status != expected.status || out.bytes != expected.bytes ||
+    if (status != expected.status || out.bytes() != expected.bytes ||
         tableFingerprint() != pristineTable) {
         std::abort();
     }

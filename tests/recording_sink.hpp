@@ -1,4 +1,5 @@
-// Test helper: an output sink that keeps every piece it is handed.
+// An output sink that keeps every piece it is handed; shared by the tests
+// and the benchmark's floor generator.
 #pragma once
 
 #include <string>
