@@ -11,17 +11,10 @@ require cpack dpkg-deb tar
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-
-files="bin/emoji
-share/bash-completion/completions/emoji
-share/fish/vendor_completions.d/emoji.fish
-share/man/man1/emoji.1
-share/zsh/site-functions/_emoji"
-
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null || fail "cpack -G DEB failed"
 deb=$out/emoji_${version}_amd64.deb
 [[ -f $deb ]] || fail "no $deb"
-check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" "$files"
+check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" "$installed_files"
 check ".deb package" "$(dpkg-deb -f "$deb" Package)" emoji
 check ".deb version" "$(dpkg-deb -f "$deb" Version)" "$version"
 check ".deb maintainer set" "$(dpkg-deb -f "$deb" Maintainer | grep -c .)" 1
@@ -31,6 +24,6 @@ check ".deb licence named" "$(dpkg-deb -f "$deb" Description | grep -c 'Licence:
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$out" >/dev/null || fail "cpack -G TGZ failed"
 tgz=$out/emoji-$version-Linux.tar.gz
 [[ -f $tgz ]] || fail "no $tgz"
-check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$files"
+check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$installed_files"
 
 finish

@@ -23,6 +23,18 @@ fail() {
     exit 1
 }
 
+# What an install puts under its prefix, and so what each package holds.
+installed_files="bin/emoji
+share/bash-completion/completions/emoji
+share/fish/vendor_completions.d/emoji.fish
+share/man/man1/emoji.1
+share/zsh/site-functions/_emoji"
+
+# The regular files below a directory, relative to it, sorted.
+files_under() {
+    (cd "$1" && find . -type f | sed 's|^\./||' | sort)
+}
+
 passed=0
 failed=0
 
