@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
-#include <string>
 #include <vector>
 
 #include "sha256.hpp"
@@ -275,7 +275,8 @@ TEST(EmojiCodeMapTest, EveryRowMatchesTheDataSet) {
     std::string text;
     for (const auto& line : lines) text += line;
     EXPECT_EQ(testing_sha256::hexDigest(text),
-              "4025e48c8e62e5e94e3fee0e51cbb47a7308938af59537601c18c9f1dda86f8e");
+              "4025e48c8e62e5e94e3fee0e51cbb47a7308938af59537601c18c9f1dda86f8e")
+        << "a row differs from gemoji 4.2.1: tools/check_emoji_rows.sh shows which";
 }
 
 // A lookup finds a row only by its whole key: every other byte in any one

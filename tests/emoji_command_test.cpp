@@ -143,4 +143,13 @@ TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
     }
 }
 
+// A write that fails for want of room (EAGAIN on a non-blocking pipe) loses
+// only its own piece: the header does not fit, the next two lines do.
+TEST(EmojiCommandTest, OutputGoesOnAfterAWriteFailsWithEagain) {
+    const CommandResult result = runCommand(emojiProgram, {}, StdoutEnd::nearlyFull);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, ":+1: \xF0\x9F\x91\x8D\n:-1: \xF0\x9F\x91\x8E\n");
+    EXPECT_EQ(result.err, "");
+}
+
 }  // namespace

@@ -17,7 +17,13 @@ enum class StdoutEnd {
     closed,      // descriptor 1 is not open
     full,        // /dev/full: every write fails with ENOSPC
     readerGone,  // a pipe whose read end is already closed
+    // A non-blocking pipe of one page, filled before the start up to the
+    // last nearlyFullRoom bytes: a write that does not fit fails with
+    // EAGAIN, one that fits still goes in. Only the program's bytes are kept.
+    nearlyFull,
 };
+
+inline constexpr std::size_t nearlyFullRoom = 21;
 
 struct CommandResult {
     std::string out;
@@ -41,6 +47,17 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     // very first write already meets a pipe without a reader.
     if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
 
+    std::size_t filled = 0;
+    if (stdoutEnd == StdoutEnd::nearlyFull) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::string fill(page - nearlyFullRoom, '.');
+        if (::fcntl(outPipe[1], F_SETPIPE_SZ, static_cast<int>(page)) < 0 ||
+            ::fcntl(outPipe[1], F_SETFL, O_NONBLOCK) != 0 ||
+            ::write(outPipe[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
+            return {};
+        filled = fill.size();
+    }
+
     const pid_t pid = ::fork();
     if (pid == 0) {
         // An ignored SIGPIPE would be inherited and hide a missing SIG_IGN in the program.
@@ -48,6 +65,7 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
         ::dup2(errPipe[1], STDERR_FILENO);
         switch (stdoutEnd) {
             case StdoutEnd::captured:
+            case StdoutEnd::nearlyFull:
                 ::dup2(outPipe[1], STDOUT_FILENO);
                 break;
             case StdoutEnd::closed:
@@ -66,6 +84,10 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+
+    // Reading now would make room in a nearly full pipe while the program writes.
+    int wstatus = 0;
+    const bool waited = stdoutEnd == StdoutEnd::nearlyFull && ::waitpid(pid, &wstatus, 0) == pid;
 
     CommandResult result;
     std::vector<pollfd> open;
@@ -88,8 +110,8 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
             }
         }
     }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+    result.out.erase(0, filled);
+    if (!waited) ::waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
     return result;

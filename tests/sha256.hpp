@@ -59,7 +59,8 @@ inline std::string hexDigest(std::string_view text) {
 
     std::string hex;
     for (const std::uint32_t word : h) {
-        for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789abcdef"[(word >> shift) & 0xF];
+        for (int shift = 28; shift >= 0; shift -= 4)
+            hex += "0123456789abcdef"[(word >> shift) & 0xF];
     }
     return hex;
 }
