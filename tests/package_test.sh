@@ -17,8 +17,9 @@ deb=$out/emoji_${version}_amd64.deb
 check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" "$installed_files"
 check ".deb package" "$(dpkg-deb -f "$deb" Package)" emoji
 check ".deb version" "$(dpkg-deb -f "$deb" Version)" "$version"
-check ".deb maintainer set" "$(dpkg-deb -f "$deb" Maintainer | grep -c .)" 1
-check ".deb one-line and long description" "$(dpkg-deb -f "$deb" Description | sed -n '1p;$p' | grep -c .)" 2
+check ".deb maintainer" "$(dpkg-deb -f "$deb" Maintainer)" "The emoji developers <emoji@localhost>"
+check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | sed -n 1p)" \
+    "turn an emoji short code such as :smile: into the emoji"
 check ".deb licence named" "$(dpkg-deb -f "$deb" Description | grep -c 'Licence: MIT')" 1
 
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$out" >/dev/null || fail "cpack -G TGZ failed"
