@@ -12,6 +12,7 @@ require man
 # One paragraph per line, so that a sentence is never split.
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=1000 man -l "$page" 2>/dev/null)
 [[ -n $rendered ]] || fail "man -l rendered nothing"
+export LC_ALL=C
 
 # section NAME: the rendered lines of one section, without its heading.
 section() {
@@ -54,8 +55,8 @@ check "listing's first line as quoted" "$("$emoji" | head -n 1)" "$header"
 
 # The completion list: what separates the names, and no line feed.
 list=$("$emoji" -completion-list; echo "<end>")
-separator=${list#+1}
-separator=${separator:0:1}
+first_name=${list%%[^a-z0-9_+-]*}
+separator=${list:${#first_name}:1}
 case $separator in
     ' ') separator=space ;;
     $'\t') separator=tab ;;
@@ -79,17 +80,19 @@ esac
 first=$("$emoji" | grep -m 1 -- "$pattern" | sed 's/^[^ ]* //')
 check "-a $query: the first code that $how with $text" "$(shows -a "$query")" "$first"$'\n<end>'
 
-# --help: the arguments that the page says show the listing, and those it
-# says do not.
-claim=$(sentence 'When the first argument ends in')
+# The first arguments that the page says show the listing, and those it says
+# do not; -helpme begins with -help but does not end in it.
 shows_listing() {
     [[ $(status "$1" nope) == 0 && $("$emoji" "$1" nope | head -n 1) == "$header" ]] && echo yes || echo no
 }
-check "the page says: the first argument ends in -help" "$(grep -c -F 'the first argument ends in -help (so also x-help, but not -HELP or help)' <<<"$claim")" 1
-for arg in -help --help x-help; do
+claim=$(sentence 'When the first argument ends in -help (so also ')
+read -r also not1 not2 < <(sed -n 's/.* (so also \([^ ,]*\), but not \([^ ]*\) or \([^ ,)]*\)).*/\1 \2 \3/p' <<<"$claim")
+check "the page says: the first argument ends in -help (so also ..., but not ... or ...)" \
+    "$([[ -n $claim && -n $also && -n $not1 && -n $not2 ]] && echo yes)" yes
+for arg in -help --help "$also"; do
     check "$arg first shows the listing" "$(shows_listing "$arg")" yes
 done
-for arg in -HELP help -helpme; do
+for arg in "$not1" "$not2" -helpme; do
     check "$arg first does not show the listing" "$(shows_listing "$arg")" no
 done
 
