@@ -279,8 +279,9 @@ TEST(EmojiCodeMapTest, EveryRowMatchesTheDataSet) {
         << "a row differs from gemoji 4.2.1: tools/check_emoji_rows.sh shows which";
 }
 
-// A lookup finds a row only by its whole key: every other byte in any one
-// place of a key, a byte more, or a byte less finds some other row or none.
+// A lookup finds a row only by its whole key: a proper prefix of a key, or a
+// key with a byte added, finds nothing; a key with any one byte changed
+// finds the row of that other key, if there is one.
 TEST(EmojiCodeMapTest, OnlyWholeKeysAreFound) {
     std::unordered_map<std::string_view, std::string_view> valueByKey;
     for (const auto& row : emojiCodeMap) valueByKey.emplace(row.key, row.value);
@@ -290,7 +291,7 @@ TEST(EmojiCodeMapTest, OnlyWholeKeysAreFound) {
     };
     for (const auto& [key, value] : valueByKey) {
         for (std::size_t size = 0; size < key.size(); ++size) {
-            EXPECT_EQ(emojiCodeMap.find(key.substr(0, size)), std::nullopt) << key << " " << size;
+            ASSERT_EQ(emojiCodeMap.find(key.substr(0, size)), std::nullopt) << key << " " << size;
         }
         std::string changed{key};
         for (std::size_t i = 0; i < changed.size(); ++i) {
@@ -304,7 +305,7 @@ TEST(EmojiCodeMapTest, OnlyWholeKeysAreFound) {
             changed[i] = original;
         }
         for (int byte = 0; byte < 256; ++byte) {
-            EXPECT_EQ(emojiCodeMap.find(changed + static_cast<char>(byte)), std::nullopt) << key;
+            ASSERT_EQ(emojiCodeMap.find(changed + static_cast<char>(byte)), std::nullopt) << key;
         }
     }
 }
