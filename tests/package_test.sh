@@ -18,7 +18,7 @@ trap 'rm -rf "$out"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$out" >/dev/null || fail "cpack -G TGZ failed"
 tgz=$out/emoji-$version-Linux.tar.gz
 [[ -f $tgz ]] || fail "no $tgz"
-check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$(installed_files /)"
+check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$(installed_files_for /)"
 
 rm -rf "$deb_dir"
 for tree in a b; do
@@ -31,7 +31,7 @@ check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}
 check "lintian" "$(lintian "$deb" 2>/dev/null)" ""
 
 check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" \
-    "$(installed_files /usr)"
+    "$installed_files"
 check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
     "Package: emoji"$'\n'"Version: $version"
 check ".deb depends on what it links, from dpkg-shlibdeps" \

@@ -29,7 +29,7 @@ fail() {
 
 # What an install puts under PREFIX, and so what each package holds; zsh's
 # directory depends on the prefix.
-installed_files() {
+installed_files_for() {
     local zsh=share/zsh/site-functions
     [[ $1 == /usr ]] && zsh=share/zsh/vendor-completions
     sort <<EOF
@@ -42,6 +42,7 @@ share/man/man1/emoji.1.gz
 $zsh/_emoji
 EOF
 }
+installed_files=$(installed_files_for /usr)
 
 # The ten header bytes of a file made by gzip -9n, from the fourth on: no
 # flags (so no name), no time stamp, maximum compression, Unix.

@@ -7,11 +7,12 @@ set -euo pipefail
 
 declare -A needs=(
     [build]="g++ cmake make"
-    [test]="libgtest-dev bash-completion zsh fish tmux mandoc man-db dpkg-dev file lintian"
-    [fresh-root]="debootstrap"
+    [test]="libgtest-dev bash-completion zsh fish tmux mandoc man-db
+        dpkg-dev file lintian debootstrap"
     [table]="npm python3"
     [fuzz]="clang libclang-rt-14-dev"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
+    [peers]="python3-emoji npm"
 )
 
 (($# > 0)) || {
