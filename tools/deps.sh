@@ -15,6 +15,10 @@ declare -A needs=(
     [peers]="python3-emoji npm"
 )
 
+# Packages whose command is enough, wherever it came from: a Node.js from
+# outside Debian carries its own npm, and conflicts with Debian's.
+declare -A command_of=([npm]=npm)
+
 (($# > 0)) || {
     echo "usage: tools/deps.sh TASK... (tasks: ${!needs[*]})" >&2
     exit 2
@@ -27,6 +31,7 @@ for task in "$@"; do
         exit 2
     }
     for package in ${needs[$task]}; do
+        [[ -v command_of[$package] ]] && command -v "${command_of[$package]}" >/dev/null && continue
         [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
             missing+=("$package")
     done
