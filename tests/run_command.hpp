@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,7 +38,16 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
                                 StdoutEnd stdoutEnd = StdoutEnd::captured) {
     std::array<int, 2> outPipe{-1, -1};
     std::array<int, 2> errPipe{-1, -1};
-    if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) return {};
+    // No child ran: the reason goes into err, so that the test's failure shows it.
+    const auto notRun = [&](const char* what) {
+        CommandResult result;
+        result.err = std::string(what) + " failed: " + std::strerror(errno);
+        for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+        return result;
+    };
+    if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) return notRun("pipe");
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -45,7 +56,10 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
 
     // Closed before the fork, so that no process holds the read end and the
     // very first write already meets a pipe without a reader.
-    if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
+    if (stdoutEnd == StdoutEnd::readerGone) {
+        ::close(outPipe[0]);
+        outPipe[0] = -1;
+    }
 
     std::size_t filled = 0;
     if (stdoutEnd == StdoutEnd::nearlyFull) {
@@ -59,6 +73,7 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     }
 
     const pid_t pid = ::fork();
+    if (pid < 0) return notRun("fork");
     if (pid == 0) {
         // An ignored SIGPIPE would be inherited and hide a missing SIG_IGN in the program.
         std::signal(SIGPIPE, SIG_DFL);
