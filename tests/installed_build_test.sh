@@ -39,7 +39,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake -S "$source_dir" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_MANDIR=custom/man \
-    >"$work/log" 2>&1 && cmake --build "$work/build" --target emoji -j >>"$work/log" 2>&1 ||
+    >"$work/log" 2>&1 && cmake --build "$work/build" -j >>"$work/log" 2>&1 ||
     fail "configure and build with CMAKE_INSTALL_MANDIR=custom/man failed: $(cat "$work/log")"
 DESTDIR=$work/root cmake --install "$work/build" --prefix /usr >/dev/null || fail "install failed"
 check "files with CMAKE_INSTALL_MANDIR=custom/man" "$(files_under "$work/root/usr")" \
