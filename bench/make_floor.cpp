@@ -9,7 +9,7 @@
 #include <string>
 
 #include "driver/emoji_driver.hpp"
-#include "tests/recording_sink.hpp"
+#include "recording_sink.hpp"
 
 namespace {
 

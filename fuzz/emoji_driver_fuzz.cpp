@@ -12,8 +12,8 @@
 
 #include "codemap/emoji_code_map.hpp"
 #include "driver/emoji_driver.hpp"
-#include "tests/expected_output.hpp"
-#include "tests/recording_sink.hpp"
+#include "expected_output.hpp"
+#include "recording_sink.hpp"
 
 namespace {
 

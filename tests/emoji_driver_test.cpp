@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "expected_output.hpp"
@@ -44,27 +46,64 @@ TEST(EmojiDriverTest, ResultIsOneWrite) {
     EXPECT_EQ(out.pieces.back(), "\xF0\x9F\x98\x84\n");
 }
 
-TEST(EmojiDriverTest, LookupKeyAddsColonsOnlyWhenNeitherEndHasOne) {
-    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
-        {"smile", ":smile:"}, {":smile:", ":smile:"},
-        {"smile:", "smile:"}, {":smi", ":smi"},
-        {"", "::"},           {":", ":"},
-        {"::", "::"},         {" smile ", ": smile :"},
-    };
-    for (const auto& [query, key] : cases) {
-        EXPECT_EQ(driver::lookupKey(query), key) << '"' << query << '"';
+struct RunCase {
+    std::vector<const char*> args;
+    std::string out;
+    int status;
+};
+
+void expectRuns(const std::vector<RunCase>& cases) {
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const char* arg : c.args) shown.append("[").append(arg).append("]");
+        RecordingSink out;
+        EXPECT_EQ(run(c.args, out), c.status) << shown;
+        EXPECT_EQ(out.bytes(), c.out) << shown;
     }
 }
 
+std::string valueLine(std::string_view key) {
+    return std::string{codemap::emojiCodeMap.find(key).value()} + "\n";
+}
+
+// The key gets colons only when neither end of the query has one, and is
+// formed in a buffer as long as the longest key: a query of that length
+// must still be found, a longer one must not be cut down to a key.
+TEST(EmojiDriverTest, LookupKeyAddsColonsOnlyWhenNeitherEndHasOne) {
+    const std::string longestName = "south_georgia_south_sandwich_islands";
+    const std::string longestKey = ":" + longestName + ":";
+    const std::string longestValue = valueLine(longestKey);
+    const std::string overlong = longestName + "x";
+    const std::string overlongKey = longestKey + ":";
+    const std::string overlongHead = ":" + longestName;
+    expectRuns({
+        {{"smile"}, valueLine(":smile:"), driver::exitFound},
+        {{":smile:"}, valueLine(":smile:"), driver::exitFound},
+        {{"smile:"}, "", driver::exitNotFound},
+        {{":smi"}, "", driver::exitNotFound},
+        {{""}, "", driver::exitNotFound},
+        {{":"}, "", driver::exitNotFound},
+        {{"::"}, "", driver::exitNotFound},
+        {{" smile "}, "", driver::exitNotFound},
+        {{longestName.c_str()}, longestValue, driver::exitFound},
+        {{longestKey.c_str()}, longestValue, driver::exitFound},
+        {{overlong.c_str()}, "", driver::exitNotFound},
+        {{overlongKey.c_str()}, "", driver::exitNotFound},
+        {{overlongHead.c_str()}, "", driver::exitNotFound},
+        {{"-a", overlong.c_str()}, "", driver::exitNotFound},
+        {{"-a", overlongHead.c_str()}, longestValue, driver::exitFound},
+    });
+}
+
 TEST(EmojiDriverTest, ApproxTakesTheFirstRowByNameWhoseKeyContainsTheQuery) {
-    const auto& allEmoji = codemap::emojiCodeMap;
-    const auto value = [&](std::string_view key) { return allEmoji.find(key).value(); };
-    EXPECT_EQ(driver::findApprox(allEmoji, "smile:"), value(":smile:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, ":smi"), value(":smile:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, "smi"), value(":kissing_smiling_eyes:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, ""), value(":+1:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, "::"), std::nullopt);
-    EXPECT_EQ(driver::findApprox(allEmoji, "SMI"), std::nullopt);
+    expectRuns({
+        {{"-a", "smile:"}, valueLine(":smile:"), driver::exitFound},
+        {{"-a", ":smi"}, valueLine(":smile:"), driver::exitFound},
+        {{"-a", "smi"}, valueLine(":kissing_smiling_eyes:"), driver::exitFound},
+        {{"-a", ""}, valueLine(":+1:"), driver::exitFound},
+        {{"-a", "::"}, "", driver::exitNotFound},
+        {{"-a", "SMI"}, "", driver::exitNotFound},
+    });
 }
 
 }  // namespace
