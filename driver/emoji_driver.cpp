@@ -2,7 +2,6 @@
 #include "driver/emoji_driver.hpp"
 
 #include <array>
-#include <initializer_list>
 #include <optional>
 
 #include "codemap/emoji_code_map.hpp"
@@ -23,13 +22,11 @@ using KeyBuffer = std::array<char, codemap::maxKeySize>;
 // output in one write. Inlined into every loop that writes: where the sink's
 // write is a system call, a return right after it costs more than the
 // piece's whole copy.
-[[gnu::always_inline]] inline void writePiece(OutputSink& out,
-                                              std::initializer_list<std::string_view> parts) {
+template <typename... Parts>
+[[gnu::always_inline]] inline void writePiece(OutputSink& out, const Parts&... parts) {
     std::array<char, maxPieceSize> piece;
     std::size_t size = 0;
-    for (const std::string_view part : parts) {
-        size += part.copy(piece.data() + size, piece.size() - size);
-    }
+    ((size += std::string_view{parts}.copy(piece.data() + size, piece.size() - size)), ...);
     out.write({piece.data(), size});
 }
 
@@ -50,13 +47,13 @@ bool wantsUsage(std::span<const char* const> args) {
 void showUsage(const codemap::EmojiCodeMap& allEmoji, OutputSink& out) {
     out.write("== Supported Emoji ==\n");
     for (const codemap::EmojiRow& row : allEmoji) {
-        writePiece(out, {row.key, " ", row.value, "\n"});
+        writePiece(out, row.key, " ", row.value, "\n");
     }
 }
 
 void writeCompletionList(const codemap::EmojiCodeMap& allEmoji, OutputSink& out) {
     for (const codemap::EmojiRow& row : allEmoji) {
-        writePiece(out, {bareName(row.key), " "});
+        writePiece(out, bareName(row.key), " ");
     }
 }
 
@@ -94,7 +91,7 @@ std::optional<std::string_view> findApprox(const codemap::EmojiCodeMap& allEmoji
 }
 
 void writeResult(std::string_view value, OutputSink& out) {
-    writePiece(out, {value, "\n"});
+    writePiece(out, value, "\n");
 }
 
 }  // namespace
