@@ -5,17 +5,20 @@
 #include <vector>
 
 #include "codemap/emoji_code_map.hpp"
+#include "codemap/emoji_rows.hpp"
 #include "driver/emoji_driver.hpp"
 
 namespace {
 
 const codemap::EmojiCodeMap& allEmoji = codemap::emojiCodeMap;
 
-// What start-up would cost if the index were built at run time.
+// What start-up would cost if the table were packed and indexed at run time.
 void tableConstruction(benchmark::State& state) {
+    constexpr std::size_t textSize = codemap::packedTextSize(codemap::emojiRows);
     for (auto _ : state) {
-        auto map = codemap::buildEmojiCodeMap(allEmoji.rows);
-        benchmark::DoNotOptimize(map);
+        auto table =
+            codemap::packEmojiRows<std::size(codemap::emojiRows), textSize>(codemap::emojiRows);
+        benchmark::DoNotOptimize(table);
     }
 }
 BENCHMARK(tableConstruction);

@@ -19,11 +19,9 @@ constexpr std::size_t maxPieceSize = codemap::maxKeySize + codemap::maxValueSize
 using KeyBuffer = std::array<char, codemap::maxKeySize>;
 
 // Forms one piece and hands it over in one call, so that it reaches the
-// output in one write. Inlined into every loop that writes: where the sink's
-// write is a system call, a return right after it costs more than the
-// piece's whole copy.
+// output in one write.
 template <typename... Parts>
-[[gnu::always_inline]] inline void writePiece(OutputSink& out, const Parts&... parts) {
+void writePiece(OutputSink& out, const Parts&... parts) {
     std::array<char, maxPieceSize> piece;
     std::size_t size = 0;
     ((size += std::string_view{parts}.copy(piece.data() + size, piece.size() - size)), ...);

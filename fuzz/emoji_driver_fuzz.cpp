@@ -45,7 +45,7 @@ struct Expected {
 };
 
 Expected model(const std::vector<std::string>& args) {
-    const auto& rows = codemap::emojiCodeMap.rows;
+    const auto& rows = codemap::emojiCodeMap;
     if (args.empty() || (args[0].size() >= 5 && args[0].ends_with("-help"))) {
         return {usageListing, 0};
     }

@@ -21,7 +21,10 @@ public:
 }  // namespace
 
 // The kernel leaves argc at the stack pointer, then argv and a null pointer.
-extern "C" [[noreturn]] void startEmoji(const long* stack) {
+// Flattened, so that the whole run is one function and every loop that
+// writes holds its system call: a return right after a system call costs
+// more than forming the piece.
+extern "C" [[noreturn, gnu::flatten]] void startEmoji(const long* stack) {
     // A reader that has gone away must not kill the run or change its status.
     linux_syscalls::ignoreSignal(linux_syscalls::sigpipe);
 

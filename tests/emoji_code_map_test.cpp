@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codemap/emoji_rows.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -67,8 +68,8 @@ TEST(EmojiCodeMapTest, KeysAreWellFormedUniqueAndVisitedByName) {
         EXPECT_EQ(emojiCodeMap.find(row.key), row.value) << "every row is found by its key";
     }
     EXPECT_EQ(keys.size(), 1508U);
-    EXPECT_EQ(emojiCodeMap.rows.front().key, ":+1:");
-    EXPECT_EQ(emojiCodeMap.rows.back().key, ":zzz:");
+    EXPECT_EQ(emojiCodeMap[0].key, ":+1:");
+    EXPECT_EQ(emojiCodeMap[emojiCodeMap.size() - 1].key, ":zzz:");
 }
 
 TEST(EmojiCodeMapTest, ValuesFallIntoSixFormsWithFixedCounts) {
@@ -260,6 +261,20 @@ TEST(EmojiCodeMapTest, LookupIsExactAndByteWise) {
     EXPECT_EQ(emojiCodeMap.find(":+1:"), emojiCodeMap.find(":thumbsup:"));
     EXPECT_EQ(emojiCodeMap.find(std::string(100'000, 'a')), std::nullopt);
     EXPECT_EQ(emojiCodeMap.find(std::string_view{":smile:\0", 8}), std::nullopt);
+}
+
+// The packed table holds each row of the list, byte for byte, in its order.
+TEST(EmojiCodeMapTest, PackedTableHoldsTheRowListAsItStands) {
+    ASSERT_EQ(emojiCodeMap.size(), std::size(codemap::emojiRows));
+    std::size_t index = 0;
+    for (const auto row : emojiCodeMap) {
+        const codemap::EmojiRow& listed = codemap::emojiRows[index];
+        EXPECT_EQ(row.key, listed.key) << index;
+        EXPECT_EQ(row.value, listed.value) << listed.key;
+        EXPECT_EQ(emojiCodeMap[index].key, listed.key) << index;
+        ++index;
+    }
+    EXPECT_EQ(index, std::size(codemap::emojiRows));
 }
 
 }  // namespace

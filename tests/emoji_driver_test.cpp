@@ -22,7 +22,7 @@ TEST(EmojiDriverTest, UsageListingIsOneWritePerLine) {
     EXPECT_EQ(out.pieces.front(), "== Supported Emoji ==\n");
     EXPECT_EQ(out.pieces[1], ":+1: \xF0\x9F\x91\x8D\n");
     for (std::size_t i = 1; i < out.pieces.size(); ++i) {
-        const auto& row = codemap::emojiCodeMap.rows[i - 1];
+        const auto row = codemap::emojiCodeMap[i - 1];
         EXPECT_EQ(out.pieces[i], std::string{row.key} + " " + std::string{row.value} + "\n");
     }
     EXPECT_EQ(out.bytes(), expectedUsageListing());
