@@ -9,55 +9,28 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-400}
 peer_rounds=30
-build=$root/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+source "$root/bench/bench_lib.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
-    >/dev/null
-cmake --build "$build" -j >/dev/null
-emoji=$(cat "$build/bench/emoji_path")
+build_emoji "$bench_build"
+emoji=$(cat "$bench_build/bench/emoji_path")
 
-instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' || true
-}
-
-# run PROGRAM [ARG...]: its standard output, then its exit status.
-run() {
-    "$@" || true
-    echo "status $?"
-}
-
-nolibc_flags=(-O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector
-    -fno-asynchronous-unwind-tables -fcf-protection=none -DFLOOR_NOLIBC=1)
-
-row() { printf '| %s | %s | %s | %s | %s | %s | %s |\n' "$@"; }
 row case "emoji / libc-free floor" "emoji / glibc floor" "glibc floor / libc-free floor" \
     "wall us: libc-free floor, glibc floor, emoji" "page faults: same order" \
     "instructions: libc-free floor, emoji"
 row --- --- --- --- --- --- ---
-
-# name, then the arguments
-cases=("emoji smile|smile" "emoji (usage listing)|" "emoji -completion-list|-completion-list")
 for entry in "${cases[@]}"; do
     name=${entry%%|*}
     read -r -a args <<<"${entry#*|}"
-    floor=$work/floor_$(tr -c 'a-z' _ <<<"$name")
-    "$build/bench/make_floor" "${args[@]}" >"$floor.c"
-    cc "${nolibc_flags[@]}" -o "$floor.nolibc" "$floor.c"
-    cc -O2 -static -o "$floor.glibc" "$floor.c"
-    for program in "$floor.nolibc" "$floor.glibc"; do
-        if ! cmp -s <(run "$program") <(run "$emoji" "${args[@]}"); then
-            echo "$program for '$name' writes other bytes or exits otherwise than emoji" >&2
-            exit 1
-        fi
-    done
+    floor=$(make_floors "$name" "${args[@]}")
+    same_run "$floor.nolibc" "$emoji" "${args[@]}"
+    same_run "$floor.glibc" "$emoji" "${args[@]}"
     {
         read -r nolibc_us nolibc_faults _
         read -r glibc_us glibc_faults glibc_vs_nolibc _
         read -r emoji_us emoji_faults emoji_vs_nolibc emoji_vs_glibc _
-    } < <("$build/bench/process_bench" "$rounds" "$floor.nolibc" --vs "$floor.glibc" \
+    } < <("$bench_build/bench/process_bench" "$rounds" "$floor.nolibc" --vs "$floor.glibc" \
         --vs "$emoji" "${args[@]}")
     row "$name" "$emoji_vs_nolibc" "$emoji_vs_glibc" "$glibc_vs_nolibc" \
         "$nolibc_us, $glibc_us, $emoji_us" "$nolibc_faults, $glibc_faults, $emoji_faults" \
@@ -75,7 +48,7 @@ peer() {
     {
         read -r floor_us _
         read -r peer_us peer_faults peer_vs_floor _
-    } < <("$build/bench/process_bench" "$peer_rounds" "$smile_floor" --vs "$@")
+    } < <("$bench_build/bench/process_bench" "$peer_rounds" "$smile_floor" --vs "$@")
     row "$name" "$peer_vs_floor" - - "$floor_us, -, $peer_us" "-, -, $peer_faults" -
 }
 
@@ -90,4 +63,4 @@ peer "node-emoji (npm), same lookup" env NODE_PATH="$work/node/node_modules" nod
     "console.log(require('node-emoji').get('smile'))"
 
 echo
-"$build/bench/emoji_micro_bench" --benchmark_min_time=0.2
+"$bench_build/bench/emoji_micro_bench" --benchmark_min_time=0.2
