@@ -1,6 +1,7 @@
-// Times commands run in turn, A B C A B C ..., each as a whole process with
-// standard output on /dev/null. Every program file is first dropped from the
-// page cache and read back, so that all start from the same cache state.
+// Times commands run in rotating turns, A B C, B C A, C A B, ..., each as a
+// whole process with standard output on /dev/null. Every program file is
+// first dropped from the page cache and read back, so that all start from
+// the same cache state.
 // Prints one line per command: the median wall time in microseconds, the
 // median count of minor page faults, then for every command K the median of
 // the per-round ratios of this command's time to K's.
@@ -94,9 +95,14 @@ int main(int argc, char* argv[]) {
     std::vector<std::vector<double>> times(commands.size());
     std::vector<std::vector<double>> faults(commands.size());
     for (int round = 0; round < rounds; ++round) {
-        for (std::size_t c = 0; c < commands.size(); ++c) {
+        for (auto& time : times) time.emplace_back();
+        // Each round starts one command further on, so that every command
+        // follows every other equally often: a heavy process leaves work
+        // behind (freeing its memory) that would always slow the same one.
+        for (std::size_t step = 0; step < commands.size(); ++step) {
+            const std::size_t c = (static_cast<std::size_t>(round) + step) % commands.size();
             const Sample sample = runOnce(commands[c]);
-            times[c].push_back(sample.micros);
+            times[c].back() = sample.micros;
             faults[c].push_back(sample.minorFaults);
         }
     }
