@@ -13,7 +13,7 @@ build=$(realpath -m "${1:-$root/build-deb}")
 shift $(($# > 0))
 
 # Which emoji the .deb carries: the hosted build, linked dynamically.
-deb_build=(-DEMOJI_STATIC_LINK=OFF)
+deb_build=(-DEMOJI_FREESTANDING=OFF -DEMOJI_STATIC_LINK=OFF)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # As dpkg-buildpackage does: time stamps from the latest changelog entry.
