@@ -34,6 +34,8 @@ check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's
     "$installed_files"
 check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
     "Package: emoji"$'\n'"Version: $version"
+check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
+    "turn an emoji short code such as :smile: into the emoji"
 check ".deb description lines fit 80 columns" "$(dpkg-deb -f "$deb" Description | awk 'length > 80')" ""
 check ".deb description has two paragraphs" "$(dpkg-deb -f "$deb" Description | grep -c '^ \.$')" 1
 check ".deb description keeps its quotation marks" \
