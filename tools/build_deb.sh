@@ -12,7 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-deb}")
 shift $(($# > 0))
 
-# Which emoji the .deb carries: the hosted build, linked dynamically.
+# Which emoji the .deb carries: the hosted build (not the one without a C
+# library), linked dynamically.
 deb_build=(-DEMOJI_FREESTANDING=OFF -DEMOJI_STATIC_LINK=OFF)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
@@ -21,9 +22,12 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 export SOURCE_DATE_EPOCH
 # Neither the source's nor the build tree's path may end up in the binary.
 prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" \
+cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || {
+    cat "$build/cpack.log" >&2
+    exit 1
+}
 ls "$build"/emoji_*.deb
