@@ -34,9 +34,8 @@ check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's
     "$installed_files"
 check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
     "Package: emoji"$'\n'"Version: $version"
-check ".deb depends on what it links, from dpkg-shlibdeps" \
-    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
-    "libc6 libgcc-s1 libstdc++6 "
+check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
+    "turn an emoji short code such as :smile: into the emoji"
 check ".deb description lines fit 80 columns" "$(dpkg-deb -f "$deb" Description | awk 'length > 80')" ""
 check ".deb description has two paragraphs" "$(dpkg-deb -f "$deb" Description | grep -c '^ \.$')" 1
 check ".deb description keeps its quotation marks" \
@@ -60,6 +59,11 @@ done
 binary=$unpacked/usr/bin/emoji
 check "binary stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
 check "binary linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
+# Depends names exactly the packages that hold the libraries the binary needs.
+check ".deb depends on what it links, from dpkg-shlibdeps" \
+    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
+    "$(readelf -d "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
+        while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
 check "binary with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
 check "binary runs" "$("$binary" smile)" $'\xF0\x9F\x98\x84'
 
