@@ -43,6 +43,7 @@ cmake -S "$source_dir" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_MAND
     fail "configure and build with CMAKE_INSTALL_MANDIR=custom/man failed: $(cat "$work/log")"
 DESTDIR=$work/root cmake --install "$work/build" --prefix /usr >/dev/null || fail "install failed"
 check "files with CMAKE_INSTALL_MANDIR=custom/man" "$(files_under "$work/root/usr")" \
-    "$(sed 's|^share/man/|custom/man/|' <<<"$installed_files" | sort)"
+    "$(installed_files_for /usr "$(tree_linkage "$work/build")" |
+        sed 's|^share/man/|custom/man/|' | sort)"
 
 finish
