@@ -63,19 +63,24 @@ for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
 done
 binary=$unpacked/usr/bin/emoji
 check "binary stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
-if [[ $linkage == nolibc ]]; then
-    check "binary without a dynamic section" "$(readelf -d "$binary" | grep -v '^$')" \
-        "There is no dynamic section in this file."
-    check ".deb depends on nothing" "$(dpkg-deb -f "$deb" Depends)" ""
-else
-    check "binary linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
-    # Depends names exactly the packages that hold the libraries the binary needs.
-    check ".deb depends on what it links, from dpkg-shlibdeps" \
-        "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
-        "$(readelf -d "$binary" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
-            while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
-    check "binary with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
-fi
+# Depends names exactly the packages that hold the libraries the programs
+# need: none for one without a C library.
+check ".deb depends on what it links, from dpkg-shlibdeps" \
+    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | grep . | sort |
+        tr '\n' ' ')" \
+    "$(for program in "$unpacked"/usr/bin/*; do readelf -d "$program"; done |
+        sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
+        while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
+for program in "$unpacked"/usr/bin/*; do
+    name=${program##*/}
+    if [[ $name == emoji && $linkage == nolibc ]]; then
+        check "$name without a dynamic section" "$(readelf -d "$program" | grep -v '^$')" \
+            "There is no dynamic section in this file."
+    else
+        check "$name linked dynamically, with full RELRO" \
+            "$(readelf -d "$program" | grep -c -E 'NEEDED.*libc\.so|FLAGS.*BIND_NOW')" 2
+    fi
+done
 check "binary runs" "$("$binary" smile)" $'\xF0\x9F\x98\x84'
 
 finish
