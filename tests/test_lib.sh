@@ -27,12 +27,15 @@ fail() {
     exit 1
 }
 
-# What an install puts under PREFIX, and so what each package holds; zsh's
-# directory depends on the prefix.
+# What an install puts under PREFIX, and so what each package holds, for a
+# build of LINKAGE (default: EMOJI_LINKAGE, which CTest passes). zsh's
+# directory depends on the prefix; a build without a C library brings the
+# .deb's lintian override under /usr.
 installed_files_for() {
     local zsh=share/zsh/site-functions
     [[ $1 == /usr ]] && zsh=share/zsh/vendor-completions
-    sort <<EOF
+    {
+        cat <<EOF
 bin/emoji
 share/bash-completion/completions/emoji
 share/doc/emoji/changelog.gz
@@ -41,6 +44,8 @@ share/fish/vendor_completions.d/emoji.fish
 share/man/man1/emoji.1.gz
 $zsh/_emoji
 EOF
+        [[ $1 == /usr && ${2:-${EMOJI_LINKAGE:-}} == nolibc ]] && echo share/lintian/overrides/emoji
+    } | sort
 }
 installed_files=$(installed_files_for /usr)
 
