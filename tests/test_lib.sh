@@ -26,6 +26,9 @@ fail() {
 # What an install puts under its prefix, and so what each package holds.
 installed_files="bin/emoji
 share/bash-completion/completions/emoji
+share/emoji/emoji.bash
+share/emoji/emoji.fish
+share/emoji/emoji.zsh
 share/fish/vendor_completions.d/emoji.fish
 share/man/man1/emoji.1
 share/zsh/site-functions/_emoji"
