@@ -10,6 +10,7 @@ peer_pairs=30
 build=$root/build-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+"$root/tools/deps.sh" build bench
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
     >/dev/null

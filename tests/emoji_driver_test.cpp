@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "expected_output.hpp"
@@ -11,6 +14,10 @@ namespace {
 
 int run(std::vector<const char*> args, RecordingSink& out) {
     return driver::runEmoji(args, out);
+}
+
+std::string valueOf(std::string_view key) {
+    return std::string{codemap::emojiCodeMap.find(key).value()};
 }
 
 TEST(EmojiDriverTest, UsageListingIsOneWritePerLine) {
@@ -44,27 +51,76 @@ TEST(EmojiDriverTest, ResultIsOneWrite) {
     EXPECT_EQ(out.pieces.back(), "\xF0\x9F\x98\x84\n");
 }
 
-TEST(EmojiDriverTest, LookupKeyAddsColonsOnlyWhenNeitherEndHasOne) {
-    const std::vector<std::pair<std::string_view, std::string_view>> cases = {
-        {"smile", ":smile:"}, {":smile:", ":smile:"},
-        {"smile:", "smile:"}, {":smi", ":smi"},
-        {"", "::"},           {":", ":"},
-        {"::", "::"},         {" smile ", ": smile :"},
+struct QueryCase {
+    std::vector<const char*> args;
+    std::optional<std::string_view> valueOfKey;  // the row whose value is written; none: a miss
+};
+
+// Colons are added only when neither end has one; the approximate search
+// takes the first row by name whose whole key, colons included, contains
+// the query, and only after the exact lookup missed.
+TEST(EmojiDriverTest, QueriesFindTheirRowOrMiss) {
+    const std::vector<QueryCase> cases = {
+        {{"smile"}, ":smile:"},
+        {{":smile:"}, ":smile:"},
+        {{"smile:"}, std::nullopt},
+        {{":smi"}, std::nullopt},
+        {{""}, std::nullopt},
+        {{":"}, std::nullopt},
+        {{"::"}, std::nullopt},
+        {{" smile "}, std::nullopt},
+        {{"-a", "smile:"}, ":smile:"},
+        {{"-a", ":smi"}, ":smile:"},
+        {{"-a", "smi"}, ":kissing_smiling_eyes:"},
+        {{"-a", ""}, ":+1:"},
+        {{"-a"}, ":+1:"},
+        {{"-a", "a"}, ":a:"},
+        {{"-a", "x"}, ":x:"},
+        {{"-a", "octoca"}, ":octocat:"},
+        {{"-a", "smi_"}, std::nullopt},
+        {{"-a", "::"}, std::nullopt},
+        {{"-a", "SMI"}, std::nullopt},
     };
-    for (const auto& [query, key] : cases) {
-        EXPECT_EQ(driver::lookupKey(query), key) << '"' << query << '"';
+    for (const auto& c : cases) {
+        RecordingSink out;
+        const int status = run(c.args, out);
+        const std::string shown = '"' + std::string{c.args.back()} + '"';
+        if (c.valueOfKey) {
+            EXPECT_EQ(status, driver::exitFound) << shown;
+            EXPECT_EQ(out.pieces, std::vector<std::string>{valueOf(*c.valueOfKey) + "\n"}) << shown;
+        } else {
+            EXPECT_EQ(status, driver::exitNotFound) << shown;
+            EXPECT_EQ(out.pieces, std::vector<std::string>{}) << shown;
+        }
     }
 }
 
-TEST(EmojiDriverTest, ApproxTakesTheFirstRowByNameWhoseKeyContainsTheQuery) {
-    const auto& allEmoji = codemap::emojiCodeMap;
-    const auto value = [&](std::string_view key) { return allEmoji.find(key).value(); };
-    EXPECT_EQ(driver::findApprox(allEmoji, "smile:"), value(":smile:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, ":smi"), value(":smile:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, "smi"), value(":kissing_smiling_eyes:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, ""), value(":+1:"));
-    EXPECT_EQ(driver::findApprox(allEmoji, "::"), std::nullopt);
-    EXPECT_EQ(driver::findApprox(allEmoji, "SMI"), std::nullopt);
+// Every key is found as a query with or without its colons; a proper prefix
+// of a key misses, and a proper prefix of a name finds only a row of its own.
+TEST(EmojiDriverTest, EveryKeyHitsAndNoProperPrefixDoes) {
+    std::map<std::string, std::string_view> valueByKey;
+    for (const auto& row : codemap::emojiCodeMap) valueByKey.emplace(row.key, row.value);
+    const auto expectRun = [](const std::string& query, std::optional<std::string_view> value) {
+        RecordingSink out;
+        const int status = run({query.c_str()}, out);
+        EXPECT_EQ(status, value ? driver::exitFound : driver::exitNotFound) << '"' << query << '"';
+        EXPECT_EQ(out.bytes(), value ? std::string{*value} + "\n" : "") << '"' << query << '"';
+    };
+    for (const auto& [key, value] : valueByKey) {
+        const std::string name = key.substr(1, key.size() - 2);
+        expectRun(key, value);
+        expectRun(name, value);
+        expectRun(name + ":", std::nullopt);
+        for (std::size_t size = 0; size < key.size(); ++size) {
+            expectRun(key.substr(0, size), std::nullopt);
+        }
+        for (std::size_t size = 0; size < name.size(); ++size) {
+            const std::string prefix = name.substr(0, size);
+            const auto other = valueByKey.find(key.substr(0, size + 1) + ":");
+            expectRun(prefix,
+                      other == valueByKey.end() ? std::nullopt : std::optional{other->second});
+        }
+    }
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ start_shell() {
             start=(bash --noprofile --rcfile "$home/rc" -i)
             ;;
         zsh)
-            printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/site-functions' \$fpath)" \
+            # The completion's directory depends on the prefix.
+            printf '%s\n' "PROMPT='READY> '" \
+                "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
                 "autoload -Uz compinit && compinit -u -D" "$@" >"$home/.zshrc"
             start=(env "ZDOTDIR=$home" zsh -i)
             ;;
