@@ -49,7 +49,7 @@ case $shell in
         menus=(
             "emoji smi"     "^smile +-- $smile\$"
             "emoji :smi"    "^:smile: +-- $smile\$"
-            "emoji runn"    "^running_man +running +runner +-- $runner\$"
+            "emoji runn"    "^(running|running_man|runner)( +(running|running_man|runner)){2} +-- $runner\$"
             "emoji rage"    "^(rage[1-4] +){4}-- image\$"
         )
         ;;
