@@ -40,6 +40,9 @@ bin/emoji
 share/bash-completion/completions/emoji
 share/doc/emoji/changelog.gz
 share/doc/emoji/copyright
+share/emoji/emoji.bash
+share/emoji/emoji.fish
+share/emoji/emoji.zsh
 share/fish/vendor_completions.d/emoji.fish
 share/man/man1/emoji.1.gz
 $zsh/_emoji
