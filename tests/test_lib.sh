@@ -25,10 +25,15 @@ fail() {
 
 # What an install puts under its prefix, and so what each package holds.
 installed_files="bin/emoji
+bin/emojicat
 share/bash-completion/completions/emoji
+share/bash-completion/completions/emojicat
 share/fish/vendor_completions.d/emoji.fish
+share/fish/vendor_completions.d/emojicat.fish
 share/man/man1/emoji.1
-share/zsh/site-functions/_emoji"
+share/man/man1/emojicat.1
+share/zsh/site-functions/_emoji
+share/zsh/site-functions/_emojicat"
 
 # The regular files below a directory, relative to it, sorted.
 files_under() {
