@@ -94,10 +94,6 @@ inline char* put(char* out, const char* from, std::size_t size) {
     return out + size;
 }
 
-inline char* put(char* out, std::string_view text) {
-    return put(out, text.data(), text.size());
-}
-
 constexpr std::size_t blockSize = 64;
 
 // One bit per byte of a 64-byte block, lowest bit first: which bytes are
