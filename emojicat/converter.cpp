@@ -121,7 +121,7 @@ BlockMasks masksOf(const char* block) {
 // Calls visit(position) for each byte of in that `pick` marks in its block's
 // masks, in order, while visit returns true.
 template <typename Pick, typename Visit>
-void forEachMarked(std::string_view in, Pick pick, Visit visit) {
+[[gnu::always_inline]] inline void forEachMarked(std::string_view in, Pick pick, Visit visit) {
     std::size_t base = 0;
     for (; base + blockSize <= in.size(); base += blockSize) {
         for (std::uint64_t marks = pick(masksOf(in.data() + base)); marks != 0;
@@ -179,10 +179,16 @@ std::optional<std::string_view> findValue(const char* window, std::size_t size) 
     }
 }
 
-// Copies in 32-byte blocks: from may be read, and out written, up to 31
-// bytes past size.
-inline char* putBlocks(char* out, const char* from, std::size_t size) {
-    for (std::size_t done = 0; done < size; done += 32) std::memcpy(out + done, from + done, 32);
+// Most text between two codes is shorter than this: it is copied as one
+// block, without a branch on its size.
+constexpr std::size_t gapBlockSize = 64;
+
+// Copies at least gapBlockSize bytes: from may be read, and out written,
+// that far past the start.
+inline char* putGap(char* out, const char* from, std::size_t size) {
+    std::memcpy(out, from, gapBlockSize);
+    if (size > gapBlockSize)
+        std::memcpy(out + gapBlockSize, from + gapBlockSize, size - gapBlockSize);
     return out + size;
 }
 
@@ -200,7 +206,7 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
             if (open != none && colon - open - 2 < maxNameSize) {
                 // Near the end of the input the key is read from a copy, so that
                 // the fixed-size reads stay inside.
-                const bool roomy = open + keyWindowSize <= in.size();
+                const bool roomy = open + std::max(keyWindowSize, gapBlockSize) <= in.size();
                 std::array<char, keyWindowSize> copy;
                 if (!roomy) {
                     copy.fill(0);
@@ -210,7 +216,7 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
                 if (const auto value = findValue(window, colon + 1 - open)) {
                     // A code without emoji text (GitHub's own images) stays as it is, whole.
                     if (!value->empty()) {
-                        out = roomy ? putBlocks(out, text + copied, open - copied)
+                        out = roomy ? putGap(out, text + copied, open - copied)
                                     : put(out, text + copied, open - copied);
                         std::memcpy(out, value->data(), paddedValueSize);
                         out += value->size();

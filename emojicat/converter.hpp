@@ -42,7 +42,7 @@ public:
 
 private:
     // Room past the end of the output for copies in fixed-size blocks.
-    static constexpr std::size_t slack = 64;
+    static constexpr std::size_t slack = 128;
 
     Direction direction_;
     std::array<char, maxHeldBack> held_{};
