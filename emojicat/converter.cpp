@@ -118,23 +118,32 @@ BlockMasks masksOf(const char* block) {
     return {colons, nonAscii};
 }
 
+constexpr std::size_t stopVisiting = ~std::size_t{0};
+
 // Calls visit(position) for each byte of in that `pick` marks in its block's
-// masks, in order, while visit returns true.
+// masks, in order. visit returns the first position it wants to see next,
+// past the marks it has dealt with, or stopVisiting.
 template <typename Pick, typename Visit>
 [[gnu::always_inline]] inline void forEachMarked(std::string_view in, Pick pick, Visit visit) {
+    std::size_t resume = 0;
+    const auto visitBlock = [&](std::size_t base, std::uint64_t marks) {
+        while (true) {
+            if (resume > base) {
+                marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
+            }
+            if (marks == 0) return true;
+            resume = visit(base + static_cast<std::size_t>(std::countr_zero(marks)));
+            if (resume == stopVisiting) return false;
+        }
+    };
     std::size_t base = 0;
     for (; base + blockSize <= in.size(); base += blockSize) {
-        for (std::uint64_t marks = pick(masksOf(in.data() + base)); marks != 0;
-             marks &= marks - 1) {
-            if (!visit(base + static_cast<std::size_t>(std::countr_zero(marks)))) return;
-        }
+        if (!visitBlock(base, pick(masksOf(in.data() + base)))) return;
     }
     if (base == in.size()) return;
     std::array<char, blockSize> last{};  // zero bytes are neither colons nor non-ASCII
     std::memcpy(last.data(), in.data() + base, in.size() - base);
-    for (std::uint64_t marks = pick(masksOf(last.data())); marks != 0; marks &= marks - 1) {
-        if (!visit(base + static_cast<std::size_t>(std::countr_zero(marks)))) return;
-    }
+    visitBlock(base, pick(masksOf(last.data())));
 }
 
 // Whether a byte string could still grow into a name.
@@ -153,7 +162,8 @@ std::uint64_t differingBytes(const char* got, const char* want) {
     return static_cast<std::uint16_t>(~_mm_movemask_epi8(same));
 }
 
-std::optional<std::string_view> findValue(const char* window, std::size_t size) {
+[[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
+                                                                        std::size_t size) {
     const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
     std::uint64_t low = 0;
@@ -223,11 +233,11 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
                         copied = colon + 1;
                     }
                     open = none;
-                    return true;
+                    return colon + 1;
                 }
             }
             open = colon;
-            return true;
+            return colon + 1;
         });
     std::size_t consumed = in.size();
     // A name that the input has not finished yet.
@@ -318,7 +328,6 @@ std::size_t emojiToCodes(std::string_view in, bool atEnd, char*& out) {
     forEachMarked(
         in, [](const BlockMasks& masks) { return masks.nonAscii; },
         [&](std::size_t next) {
-            if (next < pos) return true;  // inside a match already taken
             std::size_t start = next > pos && beginsValue(in[next - 1]) ? next - 1 : next;
             const auto matchAt = [&](std::size_t at) {
                 return at + maxHeldBack <= in.size() ? matchValueAhead(in.data() + at)
@@ -331,18 +340,20 @@ std::size_t emojiToCodes(std::string_view in, bool atEnd, char*& out) {
             }
             if (match.found == Found::needMore) {
                 consumed = start;
-                return false;
+                return stopVisiting;
             }
             if (match.found == Found::none) {
                 pos = next + 1;
-                return true;
+                return pos;
             }
-            out = put(out, in.data() + copied, start - copied);
+            out = start + gapBlockSize <= in.size()
+                      ? putGap(out, in.data() + copied, start - copied)
+                      : put(out, in.data() + copied, start - copied);
             const char* const code = reverseIndex.codes.data() + match.code - 1;
             std::memcpy(out, code + 1, codeBlockSize - 1);
             out += static_cast<unsigned char>(code[0]);
             pos = copied = start + match.size;
-            return true;
+            return pos;
         });
     // A keycap's base at the very end may still get its U+20E3.
     if (!atEnd && consumed == in.size() && pos < in.size() && beginsValue(in.back())) {

@@ -41,8 +41,7 @@ inline constexpr std::array<WindowMask, 17> windowMasks = [] {
 // Hashes the key's size and its first 16 bytes (fewer for a shorter key),
 // given as two little-endian words already masked to the key.
 constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t low, std::uint64_t high) {
-    return (low * 0x9E3779B97F4A7C15ULL) ^ (high * 0xC2B2AE3D27D4EB4FULL) ^
-           (size * 0x165667B19E3779F9ULL);
+    return (low ^ ((high << 29) | (high >> 35)) ^ size) * 0x9E3779B97F4A7C15ULL;
 }
 
 constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
