@@ -12,6 +12,7 @@ _emojicat() {
         return
     fi
     if declare -F _filedir >/dev/null; then
+        local cur=$word
         _filedir
     else
         local IFS=$'\n'

@@ -58,34 +58,28 @@ constexpr bool beginsValue(char byte) {
     return reverseIndex.child(0, static_cast<unsigned char>(byte)) != 0;
 }
 
-// Copies without a call for the short pieces text is mostly made of: a few
-// overlapping fixed-size moves cover every size up to 32.
+// Copies size bytes, from sizeof(Word) to twice that many, as two
+// overlapping words.
+template <typename Word>
+void copyEnds(char* out, const char* from, std::size_t size) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+}
+
+// Copies without a call for the short pieces text is mostly made of.
 inline char* put(char* out, const char* from, std::size_t size) {
-    if (size >= 16) {
-        if (size > 32) {
-            std::memcpy(out, from, size);
-        } else {
-            std::array<char, 16> head;
-            std::array<char, 16> tail;
-            std::memcpy(head.data(), from, 16);
-            std::memcpy(tail.data(), from + size - 16, 16);
-            std::memcpy(out, head.data(), 16);
-            std::memcpy(out + size - 16, tail.data(), 16);
-        }
+    if (size > 32) {
+        std::memcpy(out, from, size);
+    } else if (size >= 16) {
+        copyEnds<std::array<char, 16>>(out, from, size);
     } else if (size >= 8) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + size - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + size - 8, &tail, 8);
+        copyEnds<std::uint64_t>(out, from, size);
     } else if (size >= 4) {
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + size - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + size - 4, &tail, 4);
+        copyEnds<std::uint32_t>(out, from, size);
     } else if (size > 0) {
         out[0] = from[0];
         out[size / 2] = from[size / 2];
