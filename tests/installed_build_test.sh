@@ -42,6 +42,7 @@ cmake -S "$source_dir" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_MAND
     >"$work/log" 2>&1 && cmake --build "$work/build" -j >>"$work/log" 2>&1 ||
     fail "configure and build with CMAKE_INSTALL_MANDIR=custom/man failed: $(cat "$work/log")"
 DESTDIR=$work/root cmake --install "$work/build" --prefix /usr >/dev/null || fail "install failed"
+# That build is configured by default, which may differ from this one's.
 check "files with CMAKE_INSTALL_MANDIR=custom/man" "$(files_under "$work/root/usr")" \
     "$(installed_files_for /usr "$(tree_linkage "$work/build")" |
         sed 's|^share/man/|custom/man/|' | sort)"

@@ -61,26 +61,28 @@ check "changelog's version" "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l
 for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
     check "${gz#"$unpacked"/} made by gzip -9n" "$(gzip_header "$gz")" "$gzip_9n_header"
 done
-binary=$unpacked/usr/bin/emoji
-check "binary stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
-# Depends names exactly the packages that hold the libraries the programs
-# need: none for one without a C library.
+# emojicat is always the hosted program, linked dynamically in the .deb.
+programs=("$unpacked/usr/bin/emojicat")
+if [[ $linkage == nolibc ]]; then
+    check "emoji without a dynamic section" "$(readelf -d "$unpacked/usr/bin/emoji" | grep -v '^$')" \
+        "There is no dynamic section in this file."
+else
+    programs+=("$unpacked/usr/bin/emoji")
+fi
+for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat"; do
+    check "${binary##*/} stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
+done
+for binary in "${programs[@]}"; do
+    check "${binary##*/} linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
+    check "${binary##*/} with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
+done
+# Depends names exactly the packages that hold the libraries the programs need.
 check ".deb depends on what it links, from dpkg-shlibdeps" \
-    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | grep . | sort |
-        tr '\n' ' ')" \
-    "$(for program in "$unpacked"/usr/bin/*; do readelf -d "$program"; done |
+    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
+    "$(for binary in "${programs[@]}"; do readelf -d "$binary"; done |
         sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
         while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
-for program in "$unpacked"/usr/bin/*; do
-    name=${program##*/}
-    if [[ $name == emoji && $linkage == nolibc ]]; then
-        check "$name without a dynamic section" "$(readelf -d "$program" | grep -v '^$')" \
-            "There is no dynamic section in this file."
-    else
-        check "$name linked dynamically, with full RELRO" \
-            "$(readelf -d "$program" | grep -c -E 'NEEDED.*libc\.so|FLAGS.*BIND_NOW')" 2
-    fi
-done
-check "binary runs" "$("$binary" smile)" $'\xF0\x9F\x98\x84'
+check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
+check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
 
 finish

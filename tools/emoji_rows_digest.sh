@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Prints the SHA-256 of every row as the data set gives it, one line per row,
 # ":name: value", sorted byte by byte: the digest that the table test expects.
-# Fetches gemoji, at the version in tools/gemoji_version, with npm; reads index.json itself, apart from
-# tools/generate_emoji_rows.py, so that a fault there shows as a mismatch.
+# Fetches gemoji at the version in tools/gemoji_version with npm; reads its
+# index.json itself, apart from tools/generate_emoji_rows.py, so that a fault
+# there shows as a mismatch. Needs npm and python3.
 set -euo pipefail
-version=$(cat "$(dirname "$0")/gemoji_version")
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(cat "$root/tools/gemoji_version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
