@@ -42,7 +42,8 @@ check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
 check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
     "turn an emoji short code such as :smile: into the emoji"
 check ".deb description lines fit 80 columns" "$(dpkg-deb -f "$deb" Description | awk 'length > 80')" ""
-check ".deb description has two paragraphs" "$(dpkg-deb -f "$deb" Description | grep -c '^ \.$')" 1
+check ".deb description keeps its paragraphs" "$(dpkg-deb -f "$deb" Description | grep -c '^ \.$')" \
+    "$(grep -c '^$' "$root/packaging/description")"
 check ".deb description keeps its quotation marks" \
     "$(dpkg-deb -f "$deb" Description | grep -c '"emoji smile"')" 1
 
