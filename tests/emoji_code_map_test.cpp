@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sha256.hpp"
+#include "codemap/emoji_rows.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -70,8 +71,8 @@ TEST(EmojiCodeMapTest, KeysAreWellFormedUniqueAndVisitedByName) {
         EXPECT_EQ(emojiCodeMap.find(row.key), row.value) << "every row is found by its key";
     }
     EXPECT_EQ(keys.size(), 1508U);
-    EXPECT_EQ(emojiCodeMap.rows.front().key, ":+1:");
-    EXPECT_EQ(emojiCodeMap.rows.back().key, ":zzz:");
+    EXPECT_EQ(emojiCodeMap[0].key, ":+1:");
+    EXPECT_EQ(emojiCodeMap[emojiCodeMap.size() - 1].key, ":zzz:");
 }
 
 TEST(EmojiCodeMapTest, ValuesFallIntoSixFormsWithFixedCounts) {
@@ -308,6 +309,20 @@ TEST(EmojiCodeMapTest, OnlyWholeKeysAreFound) {
             ASSERT_EQ(emojiCodeMap.find(changed + static_cast<char>(byte)), std::nullopt) << key;
         }
     }
+}
+
+// The packed table holds each row of the list, byte for byte, in its order.
+TEST(EmojiCodeMapTest, PackedTableHoldsTheRowListAsItStands) {
+    ASSERT_EQ(emojiCodeMap.size(), std::size(codemap::emojiRows));
+    std::size_t index = 0;
+    for (const auto row : emojiCodeMap) {
+        const codemap::EmojiRow& listed = codemap::emojiRows[index];
+        EXPECT_EQ(row.key, listed.key) << index;
+        EXPECT_EQ(row.value, listed.value) << listed.key;
+        EXPECT_EQ(emojiCodeMap[index].key, listed.key) << index;
+        ++index;
+    }
+    EXPECT_EQ(index, std::size(codemap::emojiRows));
 }
 
 }  // namespace

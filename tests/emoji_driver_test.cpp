@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "expected_output.hpp"
@@ -16,10 +17,6 @@ int run(std::vector<const char*> args, RecordingSink& out) {
     return driver::runEmoji(args, out);
 }
 
-std::string valueOf(std::string_view key) {
-    return std::string{codemap::emojiCodeMap.find(key).value()};
-}
-
 TEST(EmojiDriverTest, UsageListingIsOneWritePerLine) {
     RecordingSink out;
     ASSERT_EQ(run({}, out), driver::exitFound);
@@ -27,7 +24,7 @@ TEST(EmojiDriverTest, UsageListingIsOneWritePerLine) {
     EXPECT_EQ(out.pieces.front(), "== Supported Emoji ==\n");
     EXPECT_EQ(out.pieces[1], ":+1: \xF0\x9F\x91\x8D\n");
     for (std::size_t i = 1; i < out.pieces.size(); ++i) {
-        const auto& row = codemap::emojiCodeMap.rows[i - 1];
+        const auto row = codemap::emojiCodeMap[i - 1];
         EXPECT_EQ(out.pieces[i], std::string{row.key} + " " + std::string{row.value} + "\n");
     }
     EXPECT_EQ(out.bytes(), expectedUsageListing());
@@ -51,48 +48,69 @@ TEST(EmojiDriverTest, ResultIsOneWrite) {
     EXPECT_EQ(out.pieces.back(), "\xF0\x9F\x98\x84\n");
 }
 
-struct QueryCase {
+struct RunCase {
     std::vector<const char*> args;
-    std::optional<std::string_view> valueOfKey;  // the row whose value is written; none: a miss
+    std::string out;
+    int status;
 };
 
-// Colons are added only when neither end has one; the approximate search
-// takes the first row by name whose whole key, colons included, contains
-// the query, and only after the exact lookup missed.
-TEST(EmojiDriverTest, QueriesFindTheirRowOrMiss) {
-    const std::vector<QueryCase> cases = {
-        {{"smile"}, ":smile:"},
-        {{":smile:"}, ":smile:"},
-        {{"smile:"}, std::nullopt},
-        {{":smi"}, std::nullopt},
-        {{""}, std::nullopt},
-        {{":"}, std::nullopt},
-        {{"::"}, std::nullopt},
-        {{" smile "}, std::nullopt},
-        {{"-a", "smile:"}, ":smile:"},
-        {{"-a", ":smi"}, ":smile:"},
-        {{"-a", "smi"}, ":kissing_smiling_eyes:"},
-        {{"-a", ""}, ":+1:"},
-        {{"-a"}, ":+1:"},
-        {{"-a", "a"}, ":a:"},
-        {{"-a", "x"}, ":x:"},
-        {{"-a", "octoca"}, ":octocat:"},
-        {{"-a", "smi_"}, std::nullopt},
-        {{"-a", "::"}, std::nullopt},
-        {{"-a", "SMI"}, std::nullopt},
-    };
+void expectRuns(const std::vector<RunCase>& cases) {
     for (const auto& c : cases) {
+        std::string shown;
+        for (const char* arg : c.args) shown.append("[").append(arg).append("]");
         RecordingSink out;
-        const int status = run(c.args, out);
-        const std::string shown = '"' + std::string{c.args.back()} + '"';
-        if (c.valueOfKey) {
-            EXPECT_EQ(status, driver::exitFound) << shown;
-            EXPECT_EQ(out.pieces, std::vector<std::string>{valueOf(*c.valueOfKey) + "\n"}) << shown;
-        } else {
-            EXPECT_EQ(status, driver::exitNotFound) << shown;
-            EXPECT_EQ(out.pieces, std::vector<std::string>{}) << shown;
-        }
+        EXPECT_EQ(run(c.args, out), c.status) << shown;
+        EXPECT_EQ(out.bytes(), c.out) << shown;
     }
+}
+
+std::string valueLine(std::string_view key) {
+    return std::string{codemap::emojiCodeMap.find(key).value()} + "\n";
+}
+
+// The key gets colons only when neither end of the query has one, and is
+// formed in a buffer as long as the longest key: a query of that length
+// must still be found, a longer one must not be cut down to a key.
+TEST(EmojiDriverTest, LookupKeyAddsColonsOnlyWhenNeitherEndHasOne) {
+    const std::string longestName = "south_georgia_south_sandwich_islands";
+    const std::string longestKey = ":" + longestName + ":";
+    const std::string longestValue = valueLine(longestKey);
+    const std::string overlong = longestName + "x";
+    const std::string overlongKey = longestKey + ":";
+    const std::string overlongHead = ":" + longestName;
+    expectRuns({
+        {{"smile"}, valueLine(":smile:"), driver::exitFound},
+        {{":smile:"}, valueLine(":smile:"), driver::exitFound},
+        {{"smile:"}, "", driver::exitNotFound},
+        {{":smi"}, "", driver::exitNotFound},
+        {{""}, "", driver::exitNotFound},
+        {{":"}, "", driver::exitNotFound},
+        {{"::"}, "", driver::exitNotFound},
+        {{" smile "}, "", driver::exitNotFound},
+        {{longestName.c_str()}, longestValue, driver::exitFound},
+        {{longestKey.c_str()}, longestValue, driver::exitFound},
+        {{overlong.c_str()}, "", driver::exitNotFound},
+        {{overlongKey.c_str()}, "", driver::exitNotFound},
+        {{overlongHead.c_str()}, "", driver::exitNotFound},
+        {{"-a", overlong.c_str()}, "", driver::exitNotFound},
+        {{"-a", overlongHead.c_str()}, longestValue, driver::exitFound},
+    });
+}
+
+TEST(EmojiDriverTest, ApproxTakesTheFirstRowByNameWhoseKeyContainsTheQuery) {
+    expectRuns({
+        {{"-a", "smile:"}, valueLine(":smile:"), driver::exitFound},
+        {{"-a", ":smi"}, valueLine(":smile:"), driver::exitFound},
+        {{"-a", "smi"}, valueLine(":kissing_smiling_eyes:"), driver::exitFound},
+        {{"-a", ""}, valueLine(":+1:"), driver::exitFound},
+        {{"-a"}, valueLine(":+1:"), driver::exitFound},
+        {{"-a", "a"}, valueLine(":a:"), driver::exitFound},
+        {{"-a", "x"}, valueLine(":x:"), driver::exitFound},
+        {{"-a", "octoca"}, valueLine(":octocat:"), driver::exitFound},
+        {{"-a", "smi_"}, "", driver::exitNotFound},
+        {{"-a", "::"}, "", driver::exitNotFound},
+        {{"-a", "SMI"}, "", driver::exitNotFound},
+    });
 }
 
 // Every key is found as a query with or without its colons; a proper prefix

@@ -46,8 +46,11 @@ if [[ ${1:-} != --in-namespace ]]; then
     [[ -n $deb ]] || fail "no emoji_*.deb in $deb_dir"
     # A mount namespace of its own: whatever is mounted in the root goes away
     # with the test, also when it is killed.
-    exec unshare --mount --propagation private "$0" --in-namespace "$deb" "$work" "$mirror"
+    exec unshare --mount --propagation unchanged "$0" --in-namespace "$deb" "$work" "$mirror"
 fi
+# Mounts made from here on stay here. In a chroot, / is no mount point and
+# this fails; cleanup unmounts all the same.
+mount --make-rprivate / 2>/dev/null
 deb=$2
 work=$3
 mirror=$4

@@ -1,0 +1,210 @@
+// The index from emoji text back to short codes, built at compile time from
+// the table's own rows. MIT licence: see LICENSE.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "codemap/emoji_code_map.hpp"
+#include "codemap/emoji_rows.hpp"
+
+namespace emojicat {
+
+// U+FE0F, which text may carry or leave out after any code point of a value.
+inline constexpr std::string_view variationSelector = "\xEF\xB8\x8F";
+
+constexpr bool isContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
+}
+
+// The bytes of a value with every U+FE0F taken out: the form the index matches.
+struct BareValue {
+    std::array<char, codemap::maxValueSize> bytes{};
+    std::size_t size = 0;
+
+    [[nodiscard]] constexpr std::string_view view() const { return {bytes.data(), size}; }
+};
+
+constexpr BareValue bareValue(std::string_view value) {
+    BareValue bare;
+    for (std::size_t i = 0; i < value.size();) {
+        if (value.substr(i, variationSelector.size()) == variationSelector) {
+            i += variationSelector.size();
+        } else {
+            bare.bytes[bare.size++] = value[i++];
+        }
+    }
+    return bare;
+}
+
+// A trie over the bare values. Node 0 is the root; a node's children are the
+// dense byte range [low, low + span) of `children`, where 0 stands for none
+// (the root is nobody's child).
+struct TrieNode {
+    // Where a value ends here: one plus the offset in `codes` of the code of
+    // the first name with that value; 0 where none ends.
+    std::uint16_t code = 0;
+    std::uint16_t childBase = 0;
+    std::uint8_t low = 0;
+    std::uint16_t span = 0;
+    bool endsCodePoint = false;
+};
+
+// A code is copied as one block of this many bytes.
+inline constexpr std::size_t codeBlockSize = 48;
+static_assert(codemap::maxKeySize + 1 <= codeBlockSize);
+
+namespace detail {
+
+inline constexpr std::size_t draftCapacity = 8192;
+
+// The trie while it is being built: children as sibling lists.
+struct Draft {
+    struct Node {
+        std::uint16_t firstChild = 0;
+        std::uint16_t nextSibling = 0;
+        std::uint16_t row = 0;
+        unsigned char byte = 0;
+        bool endsCodePoint = false;
+    };
+    std::array<Node, draftCapacity> nodes{};
+    std::size_t nodeCount = 1;
+    std::size_t longestMatch =
+        0;  // bytes of the longest bare value with U+FE0F after each code point
+    bool valuesCollide = false;  // two different values that differ only in U+FE0F
+};
+
+constexpr std::uint16_t childOf(Draft& draft, std::uint16_t parent, unsigned char byte) {
+    for (std::uint16_t child = draft.nodes[parent].firstChild; child != 0;
+         child = draft.nodes[child].nextSibling) {
+        if (draft.nodes[child].byte == byte) return child;
+    }
+    const auto added = static_cast<std::uint16_t>(draft.nodeCount++);
+    draft.nodes[added].byte = byte;
+    draft.nodes[added].nextSibling = draft.nodes[parent].firstChild;
+    draft.nodes[parent].firstChild = added;
+    return added;
+}
+
+constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
+    Draft draft;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const BareValue bare = bareValue(rows[row].value);
+        if (bare.size == 0) continue;
+        std::uint16_t node = 0;
+        std::size_t matchSize = bare.size;
+        for (std::size_t i = 0; i < bare.size; ++i) {
+            node = childOf(draft, node, static_cast<unsigned char>(bare.bytes[i]));
+            const bool endsCodePoint = i + 1 == bare.size || !isContinuationByte(bare.bytes[i + 1]);
+            draft.nodes[node].endsCodePoint = endsCodePoint;
+            if (endsCodePoint) matchSize += variationSelector.size();
+        }
+        draft.longestMatch = std::max(draft.longestMatch, matchSize);
+        Draft::Node& end = draft.nodes[node];
+        // Rows come in name order, so the first name of a shared value wins.
+        if (end.row == 0) {
+            end.row = static_cast<std::uint16_t>(row + 1);
+        } else if (rows[end.row - 1U].value != rows[row].value) {
+            draft.valuesCollide = true;
+        }
+    }
+    return draft;
+}
+
+inline constexpr Draft draft = draftTrie(codemap::emojiRows);
+
+// The lowest and highest byte among a node's children; low > high when it has none.
+struct ByteRange {
+    unsigned low = 255;
+    unsigned high = 0;
+};
+
+constexpr ByteRange childBytes(const Draft& trie, std::size_t node) {
+    ByteRange range;
+    for (std::uint16_t child = trie.nodes[node].firstChild; child != 0;
+         child = trie.nodes[child].nextSibling) {
+        range.low = std::min<unsigned>(range.low, trie.nodes[child].byte);
+        range.high = std::max<unsigned>(range.high, trie.nodes[child].byte);
+    }
+    return range;
+}
+
+constexpr std::size_t childSlotCount() {
+    std::size_t slots = 0;
+    for (std::size_t node = 0; node < draft.nodeCount; ++node) {
+        const ByteRange range = childBytes(draft, node);
+        if (range.low <= range.high) slots += range.high - range.low + 1;
+    }
+    return slots;
+}
+
+// The codes, each after a byte with its size, then room to read the last one
+// as a fixed-size block.
+constexpr std::size_t codesSize() {
+    std::size_t size = 0;
+    for (std::size_t node = 0; node < draft.nodeCount; ++node) {
+        if (draft.nodes[node].row != 0)
+            size += 1 + codemap::emojiRows[draft.nodes[node].row - 1U].key.size();
+    }
+    return size + codeBlockSize;
+}
+
+}  // namespace detail
+
+inline constexpr std::size_t trieNodeCount = detail::draft.nodeCount;
+inline constexpr std::size_t trieChildSlots = detail::childSlotCount();
+// The most bytes of input a match can span.
+inline constexpr std::size_t longestMatch = detail::draft.longestMatch;
+
+static_assert(!detail::draft.valuesCollide, "two values differ only in U+FE0F");
+inline constexpr std::size_t trieCodesSize = detail::codesSize();
+
+static_assert(trieNodeCount < detail::draftCapacity && trieChildSlots < 65536 &&
+              trieCodesSize < 65536);
+
+struct ReverseIndex {
+    std::array<TrieNode, trieNodeCount> nodes{};
+    std::array<std::uint16_t, trieChildSlots> children{};
+    std::array<char, trieCodesSize> codes{};
+
+    // The child of node for byte, or 0 when there is none.
+    [[nodiscard]] constexpr std::uint16_t child(std::uint16_t node, unsigned char byte) const {
+        const TrieNode& parent = nodes[node];
+        const unsigned offset = static_cast<unsigned>(byte - parent.low);
+        return offset < parent.span ? children[parent.childBase + offset] : std::uint16_t{0};
+    }
+};
+
+constexpr ReverseIndex buildReverseIndex() {
+    ReverseIndex index;
+    std::size_t used = 0;
+    std::size_t codesUsed = 0;
+    for (std::size_t node = 0; node < trieNodeCount; ++node) {
+        const detail::Draft::Node& from = detail::draft.nodes[node];
+        TrieNode& to = index.nodes[node];
+        if (from.row != 0) {
+            const std::string_view key = codemap::emojiRows[from.row - 1U].key;
+            to.code = static_cast<std::uint16_t>(codesUsed + 1);
+            index.codes[codesUsed++] = static_cast<char>(key.size());
+            for (const char byte : key) index.codes[codesUsed++] = byte;
+        }
+        to.endsCodePoint = from.endsCodePoint;
+        const detail::ByteRange range = detail::childBytes(detail::draft, node);
+        if (range.low > range.high) continue;
+        to.low = static_cast<std::uint8_t>(range.low);
+        to.span = static_cast<std::uint16_t>(range.high - range.low + 1);
+        to.childBase = static_cast<std::uint16_t>(used);
+        for (std::uint16_t child = from.firstChild; child != 0;
+             child = detail::draft.nodes[child].nextSibling) {
+            index.children[used + detail::draft.nodes[child].byte - range.low] = child;
+        }
+        used += to.span;
+    }
+    return index;
+}
+
+}  // namespace emojicat

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# emojicat's completion in each shell, from the installed files: options,
+# and file names. bash and fish are asked directly; zsh is typed into under
+# tmux, since its completion runs only in a live line editor.
+# Usage: emojicat_completion_test.sh SHELL PREFIX, SHELL being bash,
+# bash-completion, zsh or fish.
+set -uo pipefail
+source "$(dirname "$0")/test_lib.sh"
+
+shell=$1
+prefix=$(cd "$2" && pwd) || fail "no $2"
+case $shell in
+    bash | bash-completion) require bash ;;
+    zsh) require zsh tmux ;;
+    fish) require fish ;;
+    *) fail "unknown shell $shell" ;;
+esac
+[[ $shell == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]] &&
+    missing "the bash-completion package"
+
+home=$(mktemp -d)
+socket="emojicat-completion-$$"
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$home"' EXIT
+mkdir "$home/work" "$home/work/notes_dir"
+touch "$home/work/notes_only.txt" "$home/work/-r"
+cd "$home/work" || fail "no work directory"
+environment=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
+    "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
+    "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data")
+
+# What is typed, then the candidates, one per line, sorted.
+cases=(
+    "emojicat --ver" "--version"
+    "emojicat -" $'--\n--help\n--version\n-h\n-r'
+    "emojicat notes_o" "notes_only.txt"
+    "emojicat -r notes_" $'notes_dir/\nnotes_only.txt'
+    "emojicat -- -" "-r"
+)
+
+# Candidates from bash: the function the file registers, called as
+# readline would call it.
+bash_candidates() {
+    local loader=""
+    [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
+    "${environment[@]}" bash --norc --noprofile -c "$loader
+        source '$prefix/share/bash-completion/completions/emojicat'
+        COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
+        [[ \$1 == *' ' ]] && COMP_WORDS+=('')
+        COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
+        \$(complete -p emojicat | sed 's/.*-F \\([^ ]*\\).*/\\1/') emojicat
+        for c in \"\${COMPREPLY[@]}\"; do [[ -d \$c ]] && c=\$c/; printf '%s\\n' \"\$c\"; done" _ "$1" |
+        sort
+}
+
+fish_candidates() {
+    "${environment[@]}" fish -c \
+        "complete -C '$1'" | cut -f1 | sort
+}
+
+zsh_started=""
+zsh_candidates() {
+    if [[ -z $zsh_started ]]; then
+        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
+            "autoload -Uz compinit && compinit -u -D" "zstyle ':completion:*' list-rows-first true" \
+            "LISTMAX=0" >"$home/.zshrc"
+        tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 -c "$home/work" \
+            "${environment[@]}" "ZDOTDIR=$home" zsh -i
+        zsh_started=yes
+        wait_for_prompt
+    fi
+    tmux -L "$socket" send-keys -l "$1"
+    tmux -L "$socket" send-keys Tab
+    sleep 1
+    local screen
+    screen=$(tmux -L "$socket" capture-pane -p)
+    tmux -L "$socket" send-keys C-u C-l
+    wait_for_prompt
+    # A listing below the line, its descriptions after " -- " left out, or
+    # else the one candidate the line was completed with.
+    local listed
+    listed=$(grep -v '^READY>' <<<"$screen" | sed 's/ -- .*//' | tr -s ' ' '\n' | grep -v '^$' | sort -u)
+    if [[ -n $listed ]]; then
+        printf '%s\n' "$listed"
+    else
+        local line
+        line=$(grep '^READY>' <<<"$screen" | tail -n 1)
+        line=${line%"${line##*[![:space:]]}"}
+        printf '%s\n' "${line##* }"
+    fi
+}
+
+wait_for_prompt() {
+    for _ in $(seq 100); do
+        tmux -L "$socket" capture-pane -p | grep -q '^READY> *$' && return
+        sleep 0.1
+    done
+}
+
+for ((i = 0; i < ${#cases[@]}; i += 2)); do
+    typed=${cases[i]} want=${cases[i + 1]}
+    case $shell in
+        bash | bash-completion) got=$(bash_candidates "$typed") ;;
+        fish) got=$(fish_candidates "$typed") ;;
+        zsh) got=$(zsh_candidates "$typed") ;;
+    esac
+    # fish and zsh offer no "--".
+    [[ $shell != bash* && $typed == "emojicat -" ]] && want=$'--help\n--version\n-h\n-r'
+    check "$shell: '$typed'" "$got" "$want"
+done
+finish
