@@ -1,6 +1,8 @@
 # Shared by run.sh and variants.sh: the default benchmark build, the floor
 # programs and the instruction count. Sourced with root and work set.
 
+"$root/tools/deps.sh" build bench
+
 bench_build=$root/build-bench
 
 # Configures and builds BUILD_DIR with the benchmarks and any extra options.

@@ -11,7 +11,6 @@ rounds=${1:-400}
 peer_rounds=30
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$root/tools/deps.sh" build bench
 source "$root/bench/bench_lib.sh"
 
 build_emoji "$bench_build"
@@ -54,9 +53,7 @@ peer() {
 }
 
 # Peers, as black boxes on the same lookup. Installing them is best effort.
-if ! /usr/bin/python3 -c 'import emoji' 2>/dev/null && [[ $(id -u) == 0 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-emoji >/dev/null 2>&1 || true
-fi
+"$root/tools/deps.sh" peers >/dev/null 2>&1 || true
 peer "python3-emoji (Debian), same lookup" /usr/bin/python3 -c \
     'import emoji; print(emoji.emojize(":smile:", language="alias"))'
 npm install --silent --no-audit --no-fund --prefix "$work/node" node-emoji >/dev/null 2>&1 || true

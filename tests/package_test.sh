@@ -29,8 +29,7 @@ deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb"
 # tools/build_deb.sh makes the libc-free emoji where the build can, else
 # the hosted one linked dynamically.
-linkage=dynamic
-grep -qx 'EMOJI_FREESTANDING:BOOL=ON' "$deb_dir/a/CMakeCache.txt" && linkage=nolibc
+linkage=$(tree_linkage "$deb_dir/a")
 echo "the .deb carries the $linkage build"
 check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
 # Informational tags too: an override that no longer matches shows as one.

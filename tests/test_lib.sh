@@ -57,6 +57,11 @@ EOF
 }
 installed_files=$(installed_files_for /usr)
 
+# nolibc when the build tree DIR makes emoji without a C library, else hosted.
+tree_linkage() {
+    grep -qx 'EMOJI_FREESTANDING:BOOL=ON' "$1/CMakeCache.txt" && echo nolibc || echo hosted
+}
+
 # The ten header bytes of a file made by gzip -9n, from the fourth on: no
 # flags (so no name), no time stamp, maximum compression, Unix.
 gzip_9n_header=00000000000203
