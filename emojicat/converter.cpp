@@ -18,7 +18,8 @@ namespace {
 
 using codemap::emojiRows;
 
-constinit const ForwardIndex forwardIndex = buildForwardIndex();
+constexpr ForwardIndex forwardIndex = buildForwardIndex();
+static_assert(forwardIndex.perfect, "no displacement separates the keys of a bucket");
 constinit const ReverseIndex reverseIndex = buildReverseIndex();
 
 // A name holds 1 to this many bytes, between the two colons of its key.
@@ -158,29 +159,25 @@ std::uint64_t differingBytes(const char* got, const char* want) {
 
 [[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
                                                                         std::size_t size) {
-    const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
     std::uint64_t low = 0;
     std::uint64_t high = 0;
     std::memcpy(&low, window, 8);
     std::memcpy(&high, window + 8, 8);
-    const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high);
-    const std::uint16_t tag = forwardTagOf(hash);
-    for (std::size_t slot = forwardSlotOf(hash);; slot = (slot + 1) % forwardSlotCount) {
-        const ForwardSlot candidate = forwardIndex.slots[slot];
-        if (candidate.entry == 0) return std::nullopt;
-        const char* const entry = forwardIndex.packed.data() + candidate.entry - 1;
-        if (candidate.tag != tag || static_cast<unsigned char>(entry[0]) != size) continue;
-        const char* const key = entry + 2;
-        // Most keys fit the first 16 bytes, which the hash has covered already.
-        std::uint64_t differ = differingBytes(window, key);
-        if (size > 16) {
-            differ |= differingBytes(window + 16, key + 16) << 16 |
-                      differingBytes(window + 32, key + 32) << 32;
-        }
-        if ((differ & keyBytes) == 0)
-            return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
+    std::uint64_t last = 0;
+    std::memcpy(&last, window + lastWordAt(size), 8);
+    const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high, last & mask.low);
+    const std::size_t slot = forwardSlotOf(hash, forwardIndex.displacements[bucketOf(hash)]);
+    const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
+    const char* const key = entry + 2;
+    const std::uint64_t differ = differingBytes(window, key) |
+                                 differingBytes(window + 16, key + 16) << 16 |
+                                 differingBytes(window + 32, key + 32) << 32;
+    const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
+    if (static_cast<unsigned char>(entry[0]) != size || (differ & keyBytes) != 0) {
+        return std::nullopt;
     }
+    return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
 }
 
 // Most text between two codes is shorter than this: it is copied as one
