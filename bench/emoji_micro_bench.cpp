@@ -2,19 +2,23 @@
 #include <benchmark/benchmark.h>
 
 #include <string_view>
+#include <vector>
 
 #include "codemap/emoji_code_map.hpp"
+#include "codemap/emoji_rows.hpp"
 #include "driver/emoji_driver.hpp"
 
 namespace {
 
 const codemap::EmojiCodeMap& allEmoji = codemap::emojiCodeMap;
 
-// What start-up would cost if the index were built at run time.
+// What start-up would cost if the table were packed and indexed at run time.
 void tableConstruction(benchmark::State& state) {
+    constexpr std::size_t textSize = codemap::packedTextSize(codemap::emojiRows);
     for (auto _ : state) {
-        auto map = codemap::buildEmojiCodeMap(allEmoji.rows);
-        benchmark::DoNotOptimize(map);
+        auto table =
+            codemap::packEmojiRows<std::size(codemap::emojiRows), textSize>(codemap::emojiRows);
+        benchmark::DoNotOptimize(table);
     }
 }
 BENCHMARK(tableConstruction);
@@ -28,14 +32,24 @@ void exactLookup(benchmark::State& state, std::string_view key) {
 BENCHMARK_CAPTURE(exactLookup, hit, std::string_view{":smile:"});
 BENCHMARK_CAPTURE(exactLookup, miss, std::string_view{":no_key_has_this:"});
 
-void approxScanThatMisses(benchmark::State& state) {
-    std::string_view query = "no_key_has_this";
+// Takes the pieces and drops them, so that only the driver's work is timed.
+class DiscardingSink final : public driver::OutputSink {
+public:
+    void write(std::string_view piece) override { benchmark::DoNotOptimize(piece); }
+};
+
+void wholeRun(benchmark::State& state, std::vector<const char*> args) {
+    DiscardingSink out;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(query);
-        benchmark::DoNotOptimize(driver::findApprox(allEmoji, query));
+        benchmark::DoNotOptimize(args.data());
+        benchmark::DoNotOptimize(driver::runEmoji(args, out));
     }
 }
-BENCHMARK(approxScanThatMisses);
+BENCHMARK_CAPTURE(wholeRun, lookup, std::vector<const char*>{"smile"});
+BENCHMARK_CAPTURE(wholeRun, approxScanThatMisses,
+                  std::vector<const char*>{"-a", "no_key_has_this"});
+BENCHMARK_CAPTURE(wholeRun, usageListing, std::vector<const char*>{});
+BENCHMARK_CAPTURE(wholeRun, completionList, std::vector<const char*>{"-completion-list"});
 
 void oneIteration(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,68 +1,67 @@
 #!/usr/bin/env bash
-# Whole-process benchmark: emoji against floor programs that make the same
-# writes from constant data (static C, nothing else), then the peers a user
-# might reach for, then the in-process micro-benchmarks.
-# Usage: bench/run.sh [PAIRS]   (default 400 pairs per case)
+# Whole-process benchmark: emoji against two floor programs that make the
+# same writes from constant data (one with no C library at all, one static
+# glibc C), then the peers a user might reach for, then the in-process
+# micro-benchmarks. Every binary is dropped from the page cache and read
+# back before it is timed; the programs run interleaved, round by round.
+# Usage: bench/run.sh [ROUNDS]   (default 400 rounds per case)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-pairs=${1:-400}
-peer_pairs=30
-build=$root/build-bench
+rounds=${1:-400}
+peer_rounds=30
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+"$root/tools/deps.sh" build bench
+source "$root/bench/bench_lib.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
-    >/dev/null
-cmake --build "$build" -j >/dev/null
-emoji=$build/emoji
+build_emoji "$bench_build"
+emoji=$(cat "$bench_build/bench/emoji_path")
 
-instructions() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : \([0-9]*\).*/\1/p' || true
-}
-
-printf '%-36s %14s %16s %16s %12s\n' case "wall/floor" "median wall us" "floor wall us" "instr/floor"
-
-# name, then the arguments
-cases=("emoji smile|smile" "emoji (usage listing)|" "emoji -completion-list|-completion-list")
+row case "emoji / libc-free floor" "emoji / glibc floor" "glibc floor / libc-free floor" \
+    "wall us: libc-free floor, glibc floor, emoji" "page faults: same order" \
+    "instructions: libc-free floor, emoji"
+row --- --- --- --- --- --- ---
 for entry in "${cases[@]}"; do
     name=${entry%%|*}
     read -r -a args <<<"${entry#*|}"
-    floor=$work/floor_$(tr -c 'a-z' _ <<<"$name")
-    "$build/bench/make_floor" "${args[@]}" >"$floor.c"
-    cc -O2 -static -o "$floor" "$floor.c"
-    if ! cmp -s <("$floor") <("$emoji" "${args[@]}"); then
-        echo "floor for '$name' writes other bytes than emoji" >&2
-        exit 1
-    fi
-    read -r floor_us emoji_us ratio < <("$build/bench/process_bench" "$pairs" "$floor" --vs "$emoji" "${args[@]}")
-    floor_instr=$(instructions "$floor")
-    emoji_instr=$(instructions "$emoji" "${args[@]}")
-    instr_ratio=$(awk -v a="$emoji_instr" -v b="$floor_instr" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-36s %14s %16s %16s %12s\n' "$name" "$ratio" "$emoji_us" "$floor_us" "$instr_ratio"
-    [[ $name == "emoji smile" ]] && smile_floor=$floor
+    floor=$(make_floors "$name" "${args[@]}")
+    same_run "$floor.nolibc" "$emoji" "${args[@]}"
+    same_run "$floor.glibc" "$emoji" "${args[@]}"
+    {
+        read -r nolibc_us nolibc_faults _
+        read -r glibc_us glibc_faults glibc_vs_nolibc _
+        read -r emoji_us emoji_faults emoji_vs_nolibc emoji_vs_glibc _
+    } < <("$bench_build/bench/process_bench" "$rounds" "$floor.nolibc" --vs "$floor.glibc" \
+        --vs "$emoji" "${args[@]}")
+    row "$name" "$emoji_vs_nolibc" "$emoji_vs_glibc" "$glibc_vs_nolibc" \
+        "$nolibc_us, $glibc_us, $emoji_us" "$nolibc_faults, $glibc_faults, $emoji_faults" \
+        "$(instructions "$floor.nolibc"), $(instructions "$emoji" "${args[@]}")"
+    [[ $name == "emoji smile" ]] && smile_floor=$floor.nolibc
 done
 
 peer() {
     local name=$1
     shift
     if ! "$@" >/dev/null 2>&1; then
-        printf '%-36s %14s\n' "$name" "not available"
+        row "$name" "not available" - - - - -
         return
     fi
-    read -r floor_us peer_us ratio < <("$build/bench/process_bench" "$peer_pairs" "$smile_floor" --vs "$@")
-    printf '%-36s %14s %16s %16s %12s\n' "$name" "$ratio" "$peer_us" "$floor_us" "-"
+    {
+        read -r floor_us _
+        read -r peer_us peer_faults peer_vs_floor _
+    } < <("$bench_build/bench/process_bench" "$peer_rounds" "$smile_floor" --vs "$@")
+    row "$name" "$peer_vs_floor" - - "$floor_us, -, $peer_us" "-, -, $peer_faults" -
 }
 
 # Peers, as black boxes on the same lookup. Installing them is best effort.
 if ! /usr/bin/python3 -c 'import emoji' 2>/dev/null && [[ $(id -u) == 0 ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-emoji >/dev/null 2>&1 || true
 fi
-peer "python3-emoji (Debian)" /usr/bin/python3 -c \
+peer "python3-emoji (Debian), same lookup" /usr/bin/python3 -c \
     'import emoji; print(emoji.emojize(":smile:", language="alias"))'
 npm install --silent --no-audit --no-fund --prefix "$work/node" node-emoji >/dev/null 2>&1 || true
-peer "node-emoji (npm)" env NODE_PATH="$work/node/node_modules" node -e \
+peer "node-emoji (npm), same lookup" env NODE_PATH="$work/node/node_modules" node -e \
     "console.log(require('node-emoji').get('smile'))"
 
 echo
-"$build/bench/emoji_micro_bench" --benchmark_min_time=0.2
+"$bench_build/bench/emoji_micro_bench" --benchmark_min_time=0.2

@@ -1,12 +1,8 @@
 // The command line's logic, apart from the process around it. MIT licence: see LICENSE.
 #pragma once
 
-#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-
-#include "codemap/emoji_code_map.hpp"
 
 namespace driver {
 
@@ -24,15 +20,8 @@ protected:
 };
 
 // The whole run over the arguments after the program's name; returns the
-// exit status instead of exiting, so that it can run in-process.
+// exit status instead of exiting, so that it can run in-process. It makes
+// no heap allocation and needs nothing from a C library.
 [[nodiscard]] int runEmoji(std::span<const char* const> args, OutputSink& out);
-
-[[nodiscard]] bool wantsUsage(std::span<const char* const> args);
-void showUsage(const codemap::EmojiCodeMap& allEmoji, OutputSink& out);
-void writeCompletionList(const codemap::EmojiCodeMap& allEmoji, OutputSink& out);
-[[nodiscard]] std::string lookupKey(std::string_view query);
-[[nodiscard]] std::optional<std::string_view> findApprox(const codemap::EmojiCodeMap& allEmoji,
-                                                         std::string_view query);
-void writeResult(std::string_view value, OutputSink& out);
 
 }  // namespace driver

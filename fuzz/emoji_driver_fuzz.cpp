@@ -12,8 +12,8 @@
 
 #include "codemap/emoji_code_map.hpp"
 #include "driver/emoji_driver.hpp"
-#include "tests/expected_output.hpp"
-#include "tests/recording_sink.hpp"
+#include "expected_output.hpp"
+#include "recording_sink.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct Expected {
 };
 
 Expected model(const std::vector<std::string>& args) {
-    const auto& rows = codemap::emojiCodeMap.rows;
+    const auto& rows = codemap::emojiCodeMap;
     if (args.empty() || (args[0].size() >= 5 && args[0].ends_with("-help"))) {
         return {usageListing, 0};
     }

@@ -53,7 +53,7 @@ case $shell in
         start=(bash --noprofile --rcfile "$home/rc" -i)
         ;;
     zsh)
-        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/site-functions' \$fpath)" \
+        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/vendor-completions' \$fpath)" \
             "autoload -Uz compinit && compinit -u -D" >"$home/.zshrc"
         start=(env "ZDOTDIR=$home" zsh -i)
         ;;

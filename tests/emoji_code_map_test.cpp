@@ -6,8 +6,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "sha256.hpp"
+#include "codemap/emoji_rows.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -67,8 +71,8 @@ TEST(EmojiCodeMapTest, KeysAreWellFormedUniqueAndVisitedByName) {
         EXPECT_EQ(emojiCodeMap.find(row.key), row.value) << "every row is found by its key";
     }
     EXPECT_EQ(keys.size(), 1508U);
-    EXPECT_EQ(emojiCodeMap.rows.front().key, ":+1:");
-    EXPECT_EQ(emojiCodeMap.rows.back().key, ":zzz:");
+    EXPECT_EQ(emojiCodeMap[0].key, ":+1:");
+    EXPECT_EQ(emojiCodeMap[emojiCodeMap.size() - 1].key, ":zzz:");
 }
 
 TEST(EmojiCodeMapTest, ValuesFallIntoSixFormsWithFixedCounts) {
@@ -155,7 +159,6 @@ TEST(EmojiCodeMapTest, ExactlyTheseGroupsShareAValue) {
     for (const auto& [value, names] : namesByValue) {
         if (names.size() > 1) shared.insert(names);
     }
-    EXPECT_EQ(expected.size(), 53U);
     EXPECT_EQ(shared, expected);
 }
 
@@ -260,6 +263,66 @@ TEST(EmojiCodeMapTest, LookupIsExactAndByteWise) {
     EXPECT_EQ(emojiCodeMap.find(":+1:"), emojiCodeMap.find(":thumbsup:"));
     EXPECT_EQ(emojiCodeMap.find(std::string(100'000, 'a')), std::nullopt);
     EXPECT_EQ(emojiCodeMap.find(std::string_view{":smile:\0", 8}), std::nullopt);
+}
+
+// Every row's key and value at once, against the data set itself: the
+// digest is what tools/emoji_rows_digest.sh prints.
+TEST(EmojiCodeMapTest, EveryRowMatchesTheDataSet) {
+    std::vector<std::string> lines;
+    for (const auto& row : emojiCodeMap) {
+        lines.push_back(std::string{row.key}.append(" ").append(row.value).append("\n"));
+    }
+    std::ranges::sort(lines);
+    std::string text;
+    for (const auto& line : lines) text += line;
+    EXPECT_EQ(testing_sha256::hexDigest(text),
+              "4025e48c8e62e5e94e3fee0e51cbb47a7308938af59537601c18c9f1dda86f8e")
+        << "a row differs from gemoji 4.2.1: tools/check_emoji_rows.sh shows which";
+}
+
+// A lookup finds a row only by its whole key: a proper prefix of a key, or a
+// key with a byte added, finds nothing; a key with any one byte changed
+// finds the row of that other key, if there is one.
+TEST(EmojiCodeMapTest, OnlyWholeKeysAreFound) {
+    std::unordered_map<std::string_view, std::string_view> valueByKey;
+    for (const auto& row : emojiCodeMap) valueByKey.emplace(row.key, row.value);
+    const auto expected = [&](std::string_view key) -> std::optional<std::string_view> {
+        const auto found = valueByKey.find(key);
+        return found == valueByKey.end() ? std::nullopt : std::optional{found->second};
+    };
+    for (const auto& [key, value] : valueByKey) {
+        for (std::size_t size = 0; size < key.size(); ++size) {
+            ASSERT_EQ(emojiCodeMap.find(key.substr(0, size)), std::nullopt) << key << " " << size;
+        }
+        std::string changed{key};
+        for (std::size_t i = 0; i < changed.size(); ++i) {
+            const char original = changed[i];
+            for (int byte = 0; byte < 256; ++byte) {
+                changed[i] = static_cast<char>(byte);
+                if (changed[i] != original) {
+                    ASSERT_EQ(emojiCodeMap.find(changed), expected(changed)) << changed;
+                }
+            }
+            changed[i] = original;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            ASSERT_EQ(emojiCodeMap.find(changed + static_cast<char>(byte)), std::nullopt) << key;
+        }
+    }
+}
+
+// The packed table holds each row of the list, byte for byte, in its order.
+TEST(EmojiCodeMapTest, PackedTableHoldsTheRowListAsItStands) {
+    ASSERT_EQ(emojiCodeMap.size(), std::size(codemap::emojiRows));
+    std::size_t index = 0;
+    for (const auto row : emojiCodeMap) {
+        const codemap::EmojiRow& listed = codemap::emojiRows[index];
+        EXPECT_EQ(row.key, listed.key) << index;
+        EXPECT_EQ(row.value, listed.value) << listed.key;
+        EXPECT_EQ(emojiCodeMap[index].key, listed.key) << index;
+        ++index;
+    }
+    EXPECT_EQ(index, std::size(codemap::emojiRows));
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
         {{"x-help", "-completion-list"}, usage, 0},
         {{"-HELP"}, "", 1},
         {{"help"}, "", 1},
+        {{"-helpme"}, "", 1},
+        {{"x-help-"}, "", 1},
         {{"smile", "-help"}, "", 1},
         {{"smile"}, smile, 0},
         {{":smile:"}, smile, 0},
@@ -41,7 +43,11 @@ TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
         {{"hash"}, "#\xEF\xB8\x8F\xE2\x83\xA3\n", 0},
         {{"+1"}, "\xF0\x9F\x91\x8D\n", 0},
         {{"-1"}, "\xF0\x9F\x91\x8E\n", 0},
+        {{":c"}, "", 1},
+        {{":smile:x"}, "", 1},
         {{"-a", "smile"}, smile, 0},
+        {{"-a", "a"}, "\xF0\x9F\x85\xB0\xEF\xB8\x8F\n", 0},
+        {{"-a", "x"}, "\xE2\x9D\x8C\n", 0},
         {{"smile", "-a"}, smile, 0},
         {{"-a", "smi"}, "\xF0\x9F\x98\x99\n", 0},
         {{"-a", ":smi"}, smile, 0},
@@ -50,6 +56,7 @@ TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
         {{"-a", "no_key_has_this"}, "", 1},
         {{"-a"}, "\xF0\x9F\x91\x8D\n", 0},
         {{"-a", "basecamp"}, "\n", 0},
+        {{"-a", "octoca"}, "\n", 0},
         {{"smi"}, "", 1},
         {{"-completion-list"}, names, 1},
         {{"-completion-list", "smile"}, names + smile, 0},
@@ -61,6 +68,11 @@ TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
         {{"smile", ""}, "", 1},
         {{"-x"}, "", 1},
         {{"--a"}, "", 1},
+        {{"-all"}, "", 1},
+        {{"-all", "thumbsu"}, "", 1},
+        {{"-A", "thumbsu"}, "", 1},
+        {{"-completion-listx"}, "", 1},
+        {{"-completion"}, "", 1},
         {{"--completion-list"}, "", 1},
         {{"\xFF\xFE"}, "", 1},
         {{"-a", "\xF0\x9F"}, "", 1},
@@ -129,6 +141,15 @@ TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
             EXPECT_EQ(result.err, "") << shown;
         }
     }
+}
+
+// A write that fails for want of room (EAGAIN on a non-blocking pipe) loses
+// only its own piece: the header does not fit, the next two lines do.
+TEST(EmojiCommandTest, OutputGoesOnAfterAWriteFailsWithEagain) {
+    const CommandResult result = runCommand(emojiProgram, {}, StdoutEnd::nearlyFull);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, ":+1: \xF0\x9F\x91\x8D\n:-1: \xF0\x9F\x91\x8E\n");
+    EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

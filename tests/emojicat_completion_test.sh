@@ -60,7 +60,7 @@ fish_candidates() {
 zsh_started=""
 zsh_candidates() {
     if [[ -z $zsh_started ]]; then
-        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/site-functions' \$fpath)" \
+        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
             "autoload -Uz compinit && compinit -u -D" "zstyle ':completion:*' list-rows-first true" \
             "LISTMAX=0" >"$home/.zshrc"
         tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 -c "$home/work" \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# emojicat's man page lints clean, renders without warnings, names every
-# option the command knows and carries the project's version.
+# emojicat's man page lints clean, renders without warnings in a UTF-8
+# locale and in the POSIX one, describes every option the command knows and
+# carries the project's version.
 # Usage: emojicat_man_page_test.sh MAN_PAGE VERSION EMOJICAT
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -13,8 +14,10 @@ require mandoc man
 check "mandoc -T lint -W warning" "$(mandoc -T lint -W warning "$page" 2>&1)" ""
 warnings=$(mktemp)
 trap 'rm -f "$warnings"' EXIT
-rendered=$(MANWIDTH=80 man -l --warnings "$page" 2>"$warnings")
-check "man -l warnings" "$(cat "$warnings")" ""
+for locale in C C.UTF-8; do
+    rendered=$(LC_ALL=$locale MANWIDTH=80 man -l --warnings "$page" 2>"$warnings")
+    check "man -l warnings in $locale" "$(cat "$warnings")" ""
+done
 options=$(sed -n '/^OPTIONS$/,/^EXIT STATUS$/p' <<<"$rendered")
 for option in $("$emojicat" --help | grep -oE '(^| )--?[a-z]+' | sort -u); do
     check "option $option described" "$(grep -cE "^ {7}$option\b|^ {7}-h, $option\b" <<<"$options")" 1

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the build under a DESTDIR and checks the layout; leaves it in
-# place for the completion tests. Usage: install_test.sh BUILD_DIR DESTDIR
+# Installs the build under a DESTDIR and into other prefixes and checks the
+# layout; leaves the DESTDIR one (prefix /usr) in place for the completion
+# tests. Usage: install_test.sh BUILD_DIR DESTDIR
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
@@ -11,11 +12,22 @@ rm -rf "$destdir"
 DESTDIR=$destdir cmake --install "$build" --prefix /usr >/dev/null || fail "install failed"
 check "files under DESTDIR with prefix /usr" "$(files_under "$destdir/usr")" "$installed_files"
 check "nothing outside the prefix" "$(files_under "$destdir" | grep -v '^usr/')" ""
-check "installed emoji runs" "$("$destdir/usr/bin/emoji" smile)" $'\U0001F604'
+check "installed emoji runs" "$("$destdir/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
+check "man page made by gzip -9n" "$(gzip_header "$destdir/usr/share/man/man1/emoji.1.gz")" \
+    "$gzip_9n_header"
 
 other=$(mktemp -d)
 trap 'rm -rf "$other"' EXIT
-cmake --install "$build" --prefix "$other/opt" >/dev/null || fail "install with --prefix failed"
-check "files under another prefix" "$(files_under "$other/opt")" "$installed_files"
+for prefix in /usr/local /opt/emoji; do
+    DESTDIR=$other cmake --install "$build" --prefix "$prefix" >/dev/null ||
+        fail "install with --prefix $prefix failed"
+    check "files under prefix $prefix" "$(files_under "$other$prefix")" \
+        "$(installed_files_for "$prefix")"
+done
+# A fresh home has no ~/.local yet: the install makes the whole path.
+cmake --install "$build" --prefix "$other/home/.local" >/dev/null ||
+    fail "install into a prefix that does not exist yet failed"
+check "files under a new prefix" "$(files_under "$other/home/.local")" \
+    "$(installed_files_for "$other/home/.local")"
 
 finish

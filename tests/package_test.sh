@@ -1,29 +1,71 @@
 #!/usr/bin/env bash
-# Builds the .deb and the .tar.gz with CPack and checks what they hold.
-# Usage: package_test.sh BUILD_DIR VERSION
+# The tarball from the build tree, and the .deb from tools/build_deb.sh: what
+# they hold, lintian, and the same bytes from two clean builds. Leaves the
+# .deb in DEB_DIR/a for the fresh-root test.
+# Usage: package_test.sh BUILD_DIR VERSION DEB_DIR
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
 build=$1
 version=$2
-require cpack dpkg-deb tar
+deb_dir=$3
+root=$(cd "$(dirname "$0")/.." && pwd)
+require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-parsechangelog file lintian readelf
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >/dev/null || fail "cpack -G DEB failed"
-deb=$out/emoji_${version}_amd64.deb
-[[ -f $deb ]] || fail "no $deb"
-check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" "$installed_files"
-check ".deb package" "$(dpkg-deb -f "$deb" Package)" emoji
-check ".deb version" "$(dpkg-deb -f "$deb" Version)" "$version"
-check ".deb maintainer set" "$(dpkg-deb -f "$deb" Maintainer | grep -c .)" 1
-check ".deb one-line and long description" "$(dpkg-deb -f "$deb" Description | sed -n '1p;$p' | grep -c .)" 2
-check ".deb licence named" "$(dpkg-deb -f "$deb" Description | grep -c 'Licence: MIT')" 1
-
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$out" >/dev/null || fail "cpack -G TGZ failed"
 tgz=$out/emoji-$version-Linux.tar.gz
 [[ -f $tgz ]] || fail "no $tgz"
-check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$installed_files"
+check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$(installed_files_for /)"
+
+rm -rf "$deb_dir"
+for tree in a b; do
+    "$root/tools/build_deb.sh" "$deb_dir/$tree" >/dev/null 2>"$out/build_deb.err" ||
+        fail "tools/build_deb.sh failed: $(cat "$out/build_deb.err")"
+done
+deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "no $deb"
+check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
+check "lintian" "$(lintian "$deb" 2>/dev/null)" ""
+
+check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" \
+    "$installed_files"
+check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
+    "Package: emoji"$'\n'"Version: $version"
+check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
+    "turn an emoji short code such as :smile: into the emoji"
+check ".deb description lines fit 80 columns" "$(dpkg-deb -f "$deb" Description | awk 'length > 80')" ""
+check ".deb description has two paragraphs" "$(dpkg-deb -f "$deb" Description | grep -c '^ \.$')" 1
+check ".deb description keeps its quotation marks" \
+    "$(dpkg-deb -f "$deb" Description | grep -c '"emoji smile"')" 1
+
+unpacked=$out/unpacked
+dpkg-deb -x "$deb" "$unpacked"
+doc=$unpacked/usr/share/doc/emoji
+check "copyright in DEP-5 form" "$(head -n 1 "$doc/copyright")" \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+check "copyright's MIT text is LICENSE's" \
+    "$(awk '/^License: MIT$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+        "$doc/copyright" | sed 's/^ //; s/^\.$//')" \
+    "$(tail -n +5 "$root/LICENSE")"
+check "copyright covers the table's data" \
+    "$(grep -A2 '^Files: codemap/emoji_rows.hpp$' "$doc/copyright" | grep -c '^License: MIT$')" 1
+check "changelog's version" "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" "$version"
+for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
+    check "${gz#"$unpacked"/} made by gzip -9n" "$(gzip_header "$gz")" "$gzip_9n_header"
+done
+binary=$unpacked/usr/bin/emoji
+check "binary stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
+check "binary linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
+# Depends names exactly the packages that hold the libraries the binaries need.
+check ".deb depends on what it links, from dpkg-shlibdeps" \
+    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
+    "$(for program in "$unpacked"/usr/bin/*; do readelf -d "$program"; done |
+        sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
+        while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
+check "binary with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
+check "binary runs" "$("$binary" smile)" $'\xF0\x9F\x98\x84'
 
 finish

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,13 @@ enum class StdoutEnd {
     closed,      // descriptor 1 is not open
     full,        // /dev/full: every write fails with ENOSPC
     readerGone,  // a pipe whose read end is already closed
+    // A non-blocking pipe of one page, filled before the start up to the
+    // last nearlyFullRoom bytes: a write that does not fit fails with
+    // EAGAIN, one that fits still goes in. Only the program's bytes are kept.
+    nearlyFull,
 };
+
+inline constexpr std::size_t nearlyFullRoom = 21;
 
 struct CommandResult {
     std::string out;
@@ -30,7 +38,16 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
                                 StdoutEnd stdoutEnd = StdoutEnd::captured) {
     std::array<int, 2> outPipe{-1, -1};
     std::array<int, 2> errPipe{-1, -1};
-    if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) return {};
+    // No child ran: the reason goes into err, so that the test's failure shows it.
+    const auto notRun = [&](const char* what) {
+        CommandResult result;
+        result.err = std::string(what) + " failed: " + std::strerror(errno);
+        for (const int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) {
+            if (fd >= 0) ::close(fd);
+        }
+        return result;
+    };
+    if (::pipe(outPipe.data()) != 0 || ::pipe(errPipe.data()) != 0) return notRun("pipe");
 
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -39,15 +56,31 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
 
     // Closed before the fork, so that no process holds the read end and the
     // very first write already meets a pipe without a reader.
-    if (stdoutEnd == StdoutEnd::readerGone) ::close(outPipe[0]);
+    if (stdoutEnd == StdoutEnd::readerGone) {
+        ::close(outPipe[0]);
+        outPipe[0] = -1;
+    }
+
+    std::size_t filled = 0;
+    if (stdoutEnd == StdoutEnd::nearlyFull) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::string fill(page - nearlyFullRoom, '.');
+        if (::fcntl(outPipe[1], F_SETPIPE_SZ, static_cast<int>(page)) < 0 ||
+            ::fcntl(outPipe[1], F_SETFL, O_NONBLOCK) != 0 ||
+            ::write(outPipe[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
+            return {};
+        filled = fill.size();
+    }
 
     const pid_t pid = ::fork();
+    if (pid < 0) return notRun("fork");
     if (pid == 0) {
         // An ignored SIGPIPE would be inherited and hide a missing SIG_IGN in the program.
         std::signal(SIGPIPE, SIG_DFL);
         ::dup2(errPipe[1], STDERR_FILENO);
         switch (stdoutEnd) {
             case StdoutEnd::captured:
+            case StdoutEnd::nearlyFull:
                 ::dup2(outPipe[1], STDOUT_FILENO);
                 break;
             case StdoutEnd::closed:
@@ -66,6 +99,10 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     }
     ::close(outPipe[1]);
     ::close(errPipe[1]);
+
+    // Reading now would make room in a nearly full pipe while the program writes.
+    int wstatus = 0;
+    const bool waited = stdoutEnd == StdoutEnd::nearlyFull && ::waitpid(pid, &wstatus, 0) == pid;
 
     CommandResult result;
     std::vector<pollfd> open;
@@ -88,8 +125,8 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
             }
         }
     }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
+    result.out.erase(0, filled);
+    if (!waited) ::waitpid(pid, &wstatus, 0);
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
     return result;

@@ -2,6 +2,10 @@
 # developer's machine (status 77, which CTest reports as skipped) but fails
 # it under CI, where .ci/run installs everything.
 
+# The same messages and the same sort order whatever locale the caller has;
+# a check that needs UTF-8 asks for C.UTF-8 itself.
+export LC_ALL=C
+
 missing() {
     if [[ -n ${CI:-} ]]; then
         echo "missing $1 (.ci/run should have installed it)"
@@ -23,17 +27,34 @@ fail() {
     exit 1
 }
 
-# What an install puts under its prefix, and so what each package holds.
-installed_files="bin/emoji
+# What an install puts under PREFIX, and so what each package holds; zsh's
+# directory depends on the prefix.
+installed_files_for() {
+    local zsh=share/zsh/site-functions
+    [[ $1 == /usr ]] && zsh=share/zsh/vendor-completions
+    sort <<EOF
+bin/emoji
 bin/emojicat
 share/bash-completion/completions/emoji
 share/bash-completion/completions/emojicat
+share/doc/emoji/changelog.gz
+share/doc/emoji/copyright
 share/fish/vendor_completions.d/emoji.fish
 share/fish/vendor_completions.d/emojicat.fish
-share/man/man1/emoji.1
-share/man/man1/emojicat.1
-share/zsh/site-functions/_emoji
-share/zsh/site-functions/_emojicat"
+share/man/man1/emoji.1.gz
+share/man/man1/emojicat.1.gz
+$zsh/_emoji
+$zsh/_emojicat
+EOF
+}
+installed_files=$(installed_files_for /usr)
+
+# The ten header bytes of a file made by gzip -9n, from the fourth on: no
+# flags (so no name), no time stamp, maximum compression, Unix.
+gzip_9n_header=00000000000203
+gzip_header() {
+    od -An -tx1 -j3 -N7 "$1" | tr -d ' \n'
+}
 
 # The regular files below a directory, relative to it, sorted.
 files_under() {

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Regenerates the row list from gemoji 4.2.1 (fetched with npm) and fails if
-# it differs from codemap/emoji_rows.hpp. Run with --write to replace it.
+# Regenerates the row list from the npm package gemoji, at the version in
+# tools/gemoji_version, and fails if it differs from codemap/emoji_rows.hpp.
+# Run with --write to replace the file instead. Needs npm and python3.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(cat "$root/tools/gemoji_version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$work" && npm pack --silent gemoji@4.2.1 >/dev/null && tar xzf gemoji-4.2.1.tgz)
+(cd "$work" && npm pack --silent "gemoji@$version" >/dev/null && tar xzf "gemoji-$version.tgz")
 python3 "$root/tools/generate_emoji_rows.py" "$work/package/index.json" >"$work/emoji_rows.hpp"
 if [[ ${1:-} == --write ]]; then
     cp "$work/emoji_rows.hpp" "$root/codemap/emoji_rows.hpp"

@@ -1,0 +1,66 @@
+# Install rules shared by every command the project installs.
+include(GNUInstallDirs)
+
+set(EMOJI_ZSH_COMPLETION_DIR "" CACHE STRING
+    "Where zsh completion goes, relative to the prefix. Empty: share/zsh/vendor-completions \
+for the prefix /usr (on Debian's fpath, as site-functions is not) and \
+share/zsh/site-functions for any other prefix")
+
+# Installs the program TARGET into bin/. A stripped install (cpack strips)
+# also drops the compilers' .comment notes, as Debian's own packages do.
+function(emoji_install_program target)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(CODE "
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()")
+endfunction()
+
+# Installs FILE (relative to the source directory) into DESTINATION as
+# FILE's name plus .gz, compressed with gzip -9n: no name or time stamp in
+# the header, so the bytes depend on the contents alone.
+function(emoji_install_gzipped file destination)
+    get_filename_component(name ${file} NAME)
+    set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${destination}/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${copy}
+        COMMAND gzip -9nf ${copy}
+        DEPENDS ${file}
+        VERBATIM)
+    string(MAKE_C_IDENTIFIER "gzip_${destination}/${name}" target)
+    add_custom_target(${target} ALL DEPENDS ${copy}.gz)
+    install(FILES ${copy}.gz DESTINATION ${destination})
+endfunction()
+
+# A man page goes in compressed, as Debian requires and man reads everywhere.
+# PAGE is relative to the source directory, e.g. man/emoji.1.
+function(emoji_install_man_page page)
+    string(REGEX MATCH "[1-9]$" section ${page})
+    emoji_install_gzipped(${page} ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()
+
+# Completion for COMMAND from its bash, zsh (_COMMAND) and fish files, each
+# where that shell looks for it.
+function(emoji_install_completion command bash_file zsh_file fish_file)
+    install(FILES ${bash_file}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME ${command})
+    install(FILES ${fish_file}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME ${command}.fish)
+    if(EMOJI_ZSH_COMPLETION_DIR)
+        install(FILES ${zsh_file} DESTINATION ${EMOJI_ZSH_COMPLETION_DIR})
+        return()
+    endif()
+    # The prefix is known only when installing: cpack installs with /usr for
+    # the .deb, and cmake --install may be given any --prefix.
+    get_filename_component(zsh_file ${zsh_file} ABSOLUTE)
+    install(CODE "
+        if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/*$\")
+            set(emoji_zsh_dir share/zsh/vendor-completions)
+        else()
+            set(emoji_zsh_dir share/zsh/site-functions)
+        endif()
+        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${emoji_zsh_dir}\" TYPE FILE
+            FILES \"${zsh_file}\")")
+endfunction()

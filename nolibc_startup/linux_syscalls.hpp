@@ -1,0 +1,60 @@
+// The few Linux x86-64 system calls that emoji makes, inline, so that a loop
+// that writes has the system call in its own body. MIT licence: see LICENSE.
+#pragma once
+
+#include <cstddef>
+
+namespace linux_syscalls {
+
+inline constexpr long sysWrite = 1;
+inline constexpr long sysRtSigaction = 13;
+inline constexpr long sysExitGroup = 231;
+
+inline constexpr int stdoutFd = 1;
+inline constexpr int sigpipe = 13;
+
+// The kernel's own layout of struct sigaction, not the C library's.
+struct KernelSigaction {
+    unsigned long handler;
+    unsigned long flags;
+    unsigned long restorer;
+    unsigned long mask;
+};
+inline constexpr unsigned long sigIgn = 1;
+
+inline long syscall3(long number, long a, long b, long c) {
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(a), "S"(b), "d"(c)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+
+inline long syscall4(long number, long a, long b, long c, long d) {
+    register long r10 asm("r10") = d;
+    long result;
+    asm volatile("syscall"
+                 : "=a"(result)
+                 : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10)
+                 : "rcx", "r11", "memory");
+    return result;
+}
+
+// Returns the byte count or a negated errno value.
+inline long write(int fd, const char* data, std::size_t size) {
+    return syscall3(sysWrite, fd, reinterpret_cast<long>(data), static_cast<long>(size));
+}
+
+inline void ignoreSignal(int signal) {
+    const KernelSigaction action{sigIgn, 0, 0, 0};
+    syscall4(sysRtSigaction, signal, reinterpret_cast<long>(&action), 0, sizeof action.mask);
+}
+
+[[noreturn]] inline void exitGroup(int status) {
+    for (;;) {
+        syscall3(sysExitGroup, status, 0, 0);
+    }
+}
+
+}  // namespace linux_syscalls

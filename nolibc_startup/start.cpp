@@ -1,0 +1,49 @@
+// emoji without a C library: the process entry point, the write, the exit.
+// MIT licence: see LICENSE.
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "driver/emoji_driver.hpp"
+#include "linux_syscalls.hpp"
+
+namespace {
+
+// Unbuffered: each piece is one write(2), made the moment it is formed.
+class StandardOutput final : public driver::OutputSink {
+public:
+    void write(std::string_view piece) override {
+        // A failed or short write changes neither the run nor its status.
+        linux_syscalls::write(linux_syscalls::stdoutFd, piece.data(), piece.size());
+    }
+};
+
+}  // namespace
+
+// The kernel leaves argc at the stack pointer, then argv and a null pointer.
+// Flattened, so that the whole run is one function and every loop that
+// writes holds its system call: a return right after a system call costs
+// more than forming the piece.
+extern "C" [[noreturn, gnu::flatten]] void startEmoji(const long* stack) {
+    // A reader that has gone away must not kill the run or change its status.
+    linux_syscalls::ignoreSignal(linux_syscalls::sigpipe);
+
+    StandardOutput out;
+    const auto argc = static_cast<std::size_t>(stack[0]);
+    const auto* const argv = reinterpret_cast<const char* const*>(stack + 1);
+    // Kernels before Linux 5.18 let execve pass an empty vector: argc is 0.
+    const std::span<const char* const> args = argc > 0
+                                                  ? std::span<const char* const>{argv + 1, argc - 1}
+                                                  : std::span<const char* const>{};
+    // No clean-up is owed on the way out, so none is run.
+    linux_syscalls::exitGroup(driver::runEmoji(args, out));
+}
+
+// Hands the stack as the kernel left it to startEmoji, aligned for a call.
+extern "C" [[noreturn, gnu::naked]] void _start() {
+    asm("xor %%ebp, %%ebp\n\t"
+        "mov %%rsp, %%rdi\n\t"
+        "and $-16, %%rsp\n\t"
+        "call %P0\n\t"
+        "hlt" ::"i"(startEmoji));
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a build tree of its own and prints its path.
+# Usage: tools/build_deb.sh [BUILD_DIR [CMAKE_ARGUMENT...]]   (default: build-deb)
+#
+# The .deb carries the dynamically linked build: Debian Policy 10.1 forbids
+# binaries statically linked with glibc. It is compiled with Debian's own
+# flags (hardening included) and its Depends come from dpkg-shlibdeps.
+# SOURCE_DATE_EPOCH, when set, fixes the time stamps inside the package;
+# two builds with the same value are byte for byte the same.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build-deb}")
+shift $(($# > 0))
+
+# Which emoji the .deb carries: the hosted build (not the one without a C
+# library), linked dynamically.
+deb_build=(-DEMOJI_FREESTANDING=OFF -DEMOJI_STATIC_LINK=OFF)
+
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+# As dpkg-buildpackage does: time stamps from the latest changelog entry.
+: "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)}"
+export SOURCE_DATE_EPOCH
+# Neither the source's nor the build tree's path may end up in the binary.
+prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
+cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" \
+    "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps" \
+    "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || {
+    cat "$build/cpack.log" >&2
+    exit 1
+}
+ls "$build"/emoji_*.deb

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the named tasks need and that are not
+# installed yet, through sudo unless run as root. The one list of the
+# project's packages: README, .ci/run and bench/run.sh all come here.
+# Usage: tools/deps.sh TASK...   where TASK is one of those below.
+set -euo pipefail
+
+declare -A needs=(
+    [build]="g++ cmake make"
+    [test]="libgtest-dev bash-completion zsh fish tmux mandoc man-db
+        dpkg-dev file lintian debootstrap"
+    [table]="npm python3"
+    [fuzz]="clang libclang-rt-14-dev"
+    [bench]="gcc libc6-dev valgrind libbenchmark-dev"
+    [peers]="python3-emoji npm"
+)
+
+# Packages whose command is enough, wherever it came from: a Node.js from
+# outside Debian carries its own npm, and conflicts with Debian's.
+declare -A command_of=([npm]=npm)
+
+(($# > 0)) || {
+    echo "usage: tools/deps.sh TASK... (tasks: ${!needs[*]})" >&2
+    exit 2
+}
+
+missing=()
+for task in "$@"; do
+    [[ -v needs[$task] ]] || {
+        echo "tools/deps.sh: unknown task '$task' (tasks: ${!needs[*]})" >&2
+        exit 2
+    }
+    for package in ${needs[$task]}; do
+        [[ -v command_of[$package] ]] && command -v "${command_of[$package]}" >/dev/null && continue
+        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
+            missing+=("$package")
+    done
+done
+((${#missing[@]})) || exit 0
+
+as_root=()
+if ((EUID != 0)); then
+    command -v sudo >/dev/null || {
+        echo "tools/deps.sh: needs root or sudo to install: ${missing[*]}" >&2
+        exit 1
+    }
+    as_root=(sudo)
+fi
+echo "tools/deps.sh: installing ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
