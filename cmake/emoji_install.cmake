@@ -50,17 +50,29 @@ function(emoji_install_completion command bash_file zsh_file fish_file)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d RENAME ${command}.fish)
     if(EMOJI_ZSH_COMPLETION_DIR)
         install(FILES ${zsh_file} DESTINATION ${EMOJI_ZSH_COMPLETION_DIR})
-        return()
+    else()
+        emoji_install_by_prefix(${zsh_file} share/zsh/vendor-completions share/zsh/site-functions)
     endif()
-    # The prefix is known only when installing: cpack installs with /usr for
-    # the .deb, and cmake --install may be given any --prefix.
-    get_filename_component(zsh_file ${zsh_file} ABSOLUTE)
+endfunction()
+
+# Installs FILE into USR_DESTINATION when the prefix is /usr and into
+# OTHER_DESTINATION (if given) for any other prefix, under NAME (default:
+# FILE's own). The prefix is known only when installing: cpack installs with
+# /usr for the .deb, and cmake --install may be given any --prefix.
+function(emoji_install_by_prefix file usr_destination other_destination)
+    get_filename_component(file ${file} ABSOLUTE)
+    get_filename_component(name ${file} NAME)
+    if(ARGC GREATER 3)
+        set(name ${ARGV3})
+    endif()
     install(CODE "
         if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr/*$\")
-            set(emoji_zsh_dir share/zsh/vendor-completions)
+            set(emoji_destination \"${usr_destination}\")
         else()
-            set(emoji_zsh_dir share/zsh/site-functions)
+            set(emoji_destination \"${other_destination}\")
         endif()
-        file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${emoji_zsh_dir}\" TYPE FILE
-            FILES \"${zsh_file}\")")
+        if(emoji_destination)
+            file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${emoji_destination}\" TYPE FILE
+                FILES \"${file}\" RENAME \"${name}\")
+        endif()")
 endfunction()

@@ -1,25 +1,12 @@
 #!/usr/bin/env bash
 # Types into a real interactive shell under tmux, presses Tab and reads the
-# line back. Usage: completion_test.sh SHELL PREFIX, where SHELL is bash,
+# screen back. Usage: completion_test.sh SHELL PREFIX, where SHELL is bash,
 # bash-completion, zsh or fish and PREFIX holds the installed bin/ and share/.
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
 shell=$1
-prefix=$2
-
-# What is typed, then what the line must read after Tab. "Z" is typed after
-# the Tab so that the space the completion adds shows on the screen.
-cases=(
-    "emoji thumbsd"         "emoji thumbsdown Z"
-    "emoji :thumbsd"        "emoji :thumbsdown: Z"
-    "emoji -a thumbsd"      "emoji -a thumbsdown Z"
-    "emoji -a :thumbsd"     "emoji -a :thumbsdown: Z"
-    "emoji thumbsdown -a :smile_c"  "emoji thumbsdown -a :smile_cat: Z"
-    "emoji -completion-l"   "emoji -completion-list Z"
-    "emoji south_georgia"   "emoji south_georgia_south_sandwich_islands Z"
-    "emoji :+"              "emoji :+1: Z"
-)
+prefix=$(cd "$2" && pwd) || fail "no directory $2"
 
 require tmux
 case $shell in
@@ -31,65 +18,103 @@ esac
 [[ $shell == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]] &&
     missing "the bash-completion package"
 
-home=$(mktemp -d)
-socket="emoji-completion-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$home"' EXIT
+source "$(dirname "$0")/tmux_lib.sh"
 
-# Nothing from the user's own set-up: an empty home, and only the
-# installed files on the paths.
-environment=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
-    "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
-    "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data")
+# What is typed, then what the line must read after Tab. "Z" is typed after
+# the Tab so that the space the completion adds shows on the screen. The
+# shell runs in a directory holding files whose names match, which must
+# never be offered.
+cases=(
+    "emoji thumbsd"         "emoji thumbsdown Z"
+    "emoji :thumbsd"        "emoji :thumbsdown: Z"
+    "emoji :smile:"         "emoji :smile: Z"
+    "emoji -a thumbsd"      "emoji -a thumbsdown Z"
+    "emoji -a :thumbsd"     "emoji -a :thumbsdown: Z"
+    "emoji thumbsdown -a :smile_c"  "emoji thumbsdown -a :smile_cat: Z"
+    "emoji -a"              "emoji -a Z"
+    "emoji -completion-l"   "emoji -completion-list Z"
+    "emoji south_georgia"   "emoji south_georgia_south_sandwich_islands Z"
+    "emoji :+"              "emoji :+1: Z"
+    "emoji :-"              "emoji :-1: Z"
+    "emoji ::"              "emoji ::Z"
+)
+touch "$work/thumbsdown.txt" "$work/:smile:.txt"
+
+# Lines of a menu, as extended regular expressions: what is typed, then what
+# some line on the screen must match once Tab has been pressed.
+smile=$'\xf0\x9f\x98\x84'   # U+1F604
+runner=$'\xf0\x9f\x8f\x83'  # U+1F3C3
 case $shell in
-    bash)
-        printf '%s\n' "PS1='READY> '" "source '$prefix/share/bash-completion/completions/emoji'" \
-            >"$home/rc"
-        start=(bash --noprofile --rcfile "$home/rc" -i)
-        ;;
-    bash-completion)
-        # The package's loader finds completions/emoji through XDG_DATA_DIRS.
-        printf '%s\n' "PS1='READY> '" "source /usr/share/bash-completion/bash_completion" \
-            >"$home/rc"
-        start=(bash --noprofile --rcfile "$home/rc" -i)
-        ;;
     zsh)
-        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/vendor-completions' \$fpath)" \
-            "autoload -Uz compinit && compinit -u -D" >"$home/.zshrc"
-        start=(env "ZDOTDIR=$home" zsh -i)
+        menus=(
+            "emoji smi"     "^smile +-- $smile\$"
+            "emoji :smi"    "^:smile: +-- $smile\$"
+            "emoji runn"    "^(running|running_man|runner)( +(running|running_man|runner)){2} +-- $runner\$"
+            "emoji rage"    "^(rage[1-4] +){4}-- image\$"
+        )
         ;;
     fish)
-        start=(fish -i -C "function fish_prompt; echo -n 'READY> '; end
-            set -g fish_greeting; set -g fish_autosuggestion_enabled 0")
+        menus=(
+            "emoji smi"     "(^| )smile +\($smile\)"
+            "emoji :smi"    "(^| ):smile: +\($smile\)"
+            "emoji rage"    "(^| )rage1 +\(image\)"
+        )
         ;;
+    *) menus=() ;;
 esac
 
-tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 "${environment[@]}" "${start[@]}"
+start_shell "$shell" "$prefix" \
+    "$([[ $shell == bash ]] && echo "source '$prefix/share/bash-completion/completions/emoji'")"
 
-# The line the prompt stands on, once it reads as wanted or time is up.
-prompt_line() {
-    local want=$1 line=""
-    for _ in $(seq 150); do
-        line=$(tmux -L "$socket" capture-pane -p | grep '^READY>' | tail -n 1)
-        [[ -z $line ]] && line="(no prompt)" && sleep 0.1 && continue
-        line=${line#READY>}
-        line=${line# }
-        line=${line%"${line##*[![:space:]]}"}
-        [[ $line == "$want" ]] && break
-        sleep 0.1
-    done
-    printf '%s' "$line"
-}
-
-[[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
     typed=${cases[i]} want=${cases[i + 1]}
-    # fish never adds a space after a completion that ends in ":".
-    [[ $shell == fish ]] && want=${want/%: Z/:Z}
-    tmux -L "$socket" send-keys -l "$typed"
-    tmux -L "$socket" send-keys Tab
-    tmux -L "$socket" send-keys -l Z
+    # fish adds no space after a completion that ends in ":" (unless the
+    # word was complete already), and matches "::" loosely against every code.
+    if [[ $shell == fish ]]; then
+        [[ $typed == "emoji ::" ]] && continue
+        [[ $want == "$typed Z" ]] || want=${want/%: Z/:Z}
+    fi
+    tm send-keys -l "$typed"
+    tm send-keys Tab
+    tm send-keys -l Z
     check "$shell: typed '$typed', then Tab" "$(prompt_line "$want")" "$want"
-    tmux -L "$socket" send-keys C-u
-    prompt_line "" >/dev/null
+    clear_line
 done
+
+for ((i = 0; i < ${#menus[@]}; i += 2)); do
+    typed=${menus[i]} want=${menus[i + 1]}
+    tm send-keys -l "$typed"
+    tm send-keys Tab
+    if wait_screen "$want"; then
+        check "$shell: menu for '$typed'" "shown" "shown"
+    else
+        check "$shell: menu for '$typed' has a line matching $want" "$(screen)" "(such a line)"
+    fi
+    clear_line
+done
+
+# fish lists what it would offer: the exact candidates for a few words.
+if [[ $shell == fish ]]; then
+    candidates() {
+        (cd "$work" && env -i "HOME=$home" "LANG=C.UTF-8" "PATH=$prefix/bin:/usr/bin:/bin" \
+            "XDG_DATA_DIRS=$prefix/share:/usr/share" "XDG_CONFIG_HOME=$home/config" \
+            "XDG_DATA_HOME=$home/data" fish -c "complete -C '$1'" | cut -f 1 | sort | tr '\n' ' ')
+    }
+    check "fish: candidates for 'emoji -'" "$(candidates 'emoji -')" "-1 -a -completion-list "
+    check "fish: candidates for 'emoji thumbsdown'" "$(candidates 'emoji thumbsdown')" "thumbsdown "
+    check "fish: candidates for 'emoji :smile:'" "$(candidates 'emoji :smile:')" ":smile: "
+    check "fish: no '::' among the candidates for 'emoji ::'" \
+        "$(candidates 'emoji ::' | tr ' ' '\n' | grep -cx '::')" "0"
+fi
+
+# Without emoji on PATH, Tab completes nothing and writes nothing.
+case $shell in
+    fish) run_line "set PATH /usr/bin /bin" ;;
+    *) run_line "PATH=/usr/bin:/bin" ;;
+esac
+tm send-keys -l "emoji thumbsd"
+tm send-keys Tab
+tm send-keys -l Z
+prompt_line "emoji thumbsdZ" >/dev/null
+check "$shell: the screen after Tab without emoji on PATH" "$(screen)" "READY> emoji thumbsdZ"
 finish

@@ -42,7 +42,9 @@ cmake -S "$source_dir" -B "$work/build" -DBUILD_TESTING=OFF -DCMAKE_INSTALL_MAND
     >"$work/log" 2>&1 && cmake --build "$work/build" -j >>"$work/log" 2>&1 ||
     fail "configure and build with CMAKE_INSTALL_MANDIR=custom/man failed: $(cat "$work/log")"
 DESTDIR=$work/root cmake --install "$work/build" --prefix /usr >/dev/null || fail "install failed"
+# That build is configured by default, which may differ from this one's.
+inner_linkage=$(grep -qx 'EMOJI_FREESTANDING:BOOL=ON' "$work/build/CMakeCache.txt" && echo nolibc)
 check "files with CMAKE_INSTALL_MANDIR=custom/man" "$(files_under "$work/root/usr")" \
-    "$(sed 's|^share/man/|custom/man/|' <<<"$installed_files" | sort)"
+    "$(installed_files_for /usr "${inner_linkage:-dynamic}" | sed 's|^share/man/|custom/man/|' | sort)"
 
 finish

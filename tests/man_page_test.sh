@@ -17,7 +17,7 @@ for locale in C C.UTF-8; do
     rendered=$(LC_ALL=$locale MANWIDTH=80 man -l --warnings "$page" 2>"$warnings")
     check "man -l warnings in $locale" "$(cat "$warnings")" ""
     check "sections in $locale" "$(grep -E '^[A-Z][A-Z ]+$' <<<"$rendered" | tr '\n' ',')" \
-        "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,EXAMPLES,SEE ALSO,"
+        "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,SHELL INTEGRATION,EXAMPLES,SEE ALSO,"
 done
 check "version" "$(sed -n 's/^\.TH EMOJI 1 [^ ]* "emoji \([^"]*\)".*/\1/p' "$page")" "$version"
 

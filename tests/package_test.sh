@@ -27,11 +27,17 @@ for tree in a b; do
 done
 deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb"
+# tools/build_deb.sh makes the libc-free emoji where the build can, else
+# the hosted one linked dynamically.
+linkage=dynamic
+grep -qx 'EMOJI_FREESTANDING:BOOL=ON' "$deb_dir/a/CMakeCache.txt" && linkage=nolibc
+echo "the .deb carries the $linkage build"
 check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
-check "lintian" "$(lintian "$deb" 2>/dev/null)" ""
+# Informational tags too: an override that no longer matches shows as one.
+check "lintian --info" "$(lintian --info "$deb" 2>/dev/null)" ""
 
 check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" \
-    "$installed_files"
+    "$(installed_files_for /usr "$linkage")"
 check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
     "Package: emoji"$'\n'"Version: $version"
 check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
@@ -56,16 +62,28 @@ check "changelog's version" "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l
 for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
     check "${gz#"$unpacked"/} made by gzip -9n" "$(gzip_header "$gz")" "$gzip_9n_header"
 done
-binary=$unpacked/usr/bin/emoji
-check "binary stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
-check "binary linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
-# Depends names exactly the packages that hold the libraries the binaries need.
+# emojicat is always the hosted program, linked dynamically in the .deb.
+programs=("$unpacked/usr/bin/emojicat")
+if [[ $linkage == nolibc ]]; then
+    check "emoji without a dynamic section" "$(readelf -d "$unpacked/usr/bin/emoji" | grep -v '^$')" \
+        "There is no dynamic section in this file."
+else
+    programs+=("$unpacked/usr/bin/emoji")
+fi
+for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat"; do
+    check "${binary##*/} stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
+done
+for binary in "${programs[@]}"; do
+    check "${binary##*/} linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
+    check "${binary##*/} with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
+done
+# Depends names exactly the packages that hold the libraries the programs need.
 check ".deb depends on what it links, from dpkg-shlibdeps" \
     "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
-    "$(for program in "$unpacked"/usr/bin/*; do readelf -d "$program"; done |
+    "$(for binary in "${programs[@]}"; do readelf -d "$binary"; done |
         sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
         while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
-check "binary with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
-check "binary runs" "$("$binary" smile)" $'\xF0\x9F\x98\x84'
+check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
+check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
 
 finish

@@ -27,18 +27,24 @@ fail() {
     exit 1
 }
 
-# What an install puts under PREFIX, and so what each package holds; zsh's
-# directory depends on the prefix.
+# What an install puts under PREFIX, and so what each package holds, for a
+# build of LINKAGE (default: EMOJI_LINKAGE, which CTest passes). zsh's
+# directory depends on the prefix; a build without a C library brings the
+# .deb's lintian override under /usr.
 installed_files_for() {
     local zsh=share/zsh/site-functions
     [[ $1 == /usr ]] && zsh=share/zsh/vendor-completions
-    sort <<EOF
+    {
+        cat <<EOF
 bin/emoji
 bin/emojicat
 share/bash-completion/completions/emoji
 share/bash-completion/completions/emojicat
 share/doc/emoji/changelog.gz
 share/doc/emoji/copyright
+share/emoji/emoji.bash
+share/emoji/emoji.fish
+share/emoji/emoji.zsh
 share/fish/vendor_completions.d/emoji.fish
 share/fish/vendor_completions.d/emojicat.fish
 share/man/man1/emoji.1.gz
@@ -46,6 +52,8 @@ share/man/man1/emojicat.1.gz
 $zsh/_emoji
 $zsh/_emojicat
 EOF
+        [[ $1 == /usr && ${2:-${EMOJI_LINKAGE:-}} == nolibc ]] && echo share/lintian/overrides/emoji
+    } | sort
 }
 installed_files=$(installed_files_for /usr)
 

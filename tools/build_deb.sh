@@ -2,9 +2,9 @@
 # Builds the Debian package in a build tree of its own and prints its path.
 # Usage: tools/build_deb.sh [BUILD_DIR [CMAKE_ARGUMENT...]]   (default: build-deb)
 #
-# The .deb carries the dynamically linked build: Debian Policy 10.1 forbids
-# binaries statically linked with glibc. It is compiled with Debian's own
-# flags (hardening included) and its Depends come from dpkg-shlibdeps.
+# The package never carries emoji linked statically with glibc, which Debian
+# Policy 10.1 forbids. It is compiled with Debian's own flags (hardening
+# included); a dynamic build's Depends come from dpkg-shlibdeps.
 # SOURCE_DATE_EPOCH, when set, fixes the time stamps inside the package;
 # two builds with the same value are byte for byte the same.
 set -euo pipefail
@@ -12,9 +12,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-deb}")
 shift $(($# > 0))
 
-# Which emoji the .deb carries: the hosted build (not the one without a C
-# library), linked dynamically.
-deb_build=(-DEMOJI_FREESTANDING=OFF -DEMOJI_STATIC_LINK=OFF)
+# Which emoji the .deb carries: the one without a C library where the build
+# makes it (Linux x86-64, GCC), with packaging/lintian-overrides saying why
+# it has no dependencies; elsewhere the hosted one, linked dynamically.
+deb_build=(-DEMOJI_STATIC_LINK=OFF)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # As dpkg-buildpackage does: time stamps from the latest changelog entry.

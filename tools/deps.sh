@@ -7,7 +7,7 @@ set -euo pipefail
 
 declare -A needs=(
     [build]="g++ cmake make"
-    [test]="libgtest-dev bash-completion zsh fish tmux mandoc man-db
+    [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
         dpkg-dev file lintian debootstrap"
     [table]="npm python3"
     [fuzz]="clang libclang-rt-14-dev"

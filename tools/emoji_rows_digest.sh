@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Prints the SHA-256 of every row as the data set gives it, one line per row,
 # ":name: value", sorted byte by byte: the digest that the table test expects.
-# Fetches gemoji 4.2.1 with npm; reads index.json itself, apart from
-# tools/generate_emoji_rows.py, so that a fault there shows as a mismatch.
+# Fetches gemoji at the version in tools/gemoji_version with npm; reads its
+# index.json itself, apart from tools/generate_emoji_rows.py, so that a fault
+# there shows as a mismatch. Needs npm and python3.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+version=$(cat "$root/tools/gemoji_version")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-(cd "$work" && npm pack --silent gemoji@4.2.1 >/dev/null && tar xzf gemoji-4.2.1.tgz)
+(cd "$work" && npm pack --silent "gemoji@$version" >/dev/null && tar xzf "gemoji-$version.tgz")
 python3 - "$work/package/index.json" <<'PYTHON' | LC_ALL=C sort | sha256sum | cut -d' ' -f1
 import json
 import sys

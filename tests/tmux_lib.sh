@@ -1,0 +1,115 @@
+# Drives a real interactive shell under tmux: a private tmux server, an
+# empty home, the shell's stock configuration with the prompt "READY> ".
+# Source after test_lib.sh.
+
+# The shells' terminal and the test's own comparisons read UTF-8.
+export LC_ALL=C.UTF-8
+
+tmux_socket="emoji-test-$$"
+home=$(mktemp -d)
+work=$home/work
+mkdir -p "$work"
+trap 'tmux -L "$tmux_socket" kill-server 2>/dev/null; rm -rf "$home"' EXIT
+
+tm() {
+    tmux -L "$tmux_socket" "$@"
+}
+
+# start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
+# zsh or fish) in $work, with PREFIX's bin/ and share/ on the paths and each
+# LINE, in that shell's language, run at the end of its start-up. Waits for
+# the first prompt.
+start_shell() {
+    local shell=$1 prefix=$2
+    shift 2
+    local environment=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
+        "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
+        "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data"
+        "FZF_DEFAULT_OPTS=${FZF_DEFAULT_OPTS-}")
+    local start
+    case $shell in
+        bash)
+            printf '%s\n' "PS1='READY> '" "$@" >"$home/rc"
+            start=(bash --noprofile --rcfile "$home/rc" -i)
+            ;;
+        bash-completion)
+            # The package's loader finds completions/emoji through XDG_DATA_DIRS.
+            printf '%s\n' "PS1='READY> '" "source /usr/share/bash-completion/bash_completion" \
+                "$@" >"$home/rc"
+            start=(bash --noprofile --rcfile "$home/rc" -i)
+            ;;
+        zsh)
+            # The completion's directory depends on the prefix.
+            printf '%s\n' "PROMPT='READY> '" \
+                "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
+                "autoload -Uz compinit && compinit -u -D" "$@" >"$home/.zshrc"
+            start=(env "ZDOTDIR=$home" zsh -i)
+            ;;
+        fish)
+            mkdir -p "$home/config/fish"
+            printf '%s\n' "function fish_prompt; echo -n 'READY> '; end" \
+                "set -g fish_greeting" "set -g fish_autosuggestion_enabled 0" "$@" \
+                >"$home/config/fish/config.fish"
+            start=(fish -i)
+            ;;
+        *) fail "unknown shell $shell" ;;
+    esac
+    tm -f /dev/null new-session -d -x 200 -y 50 -c "$work" "${environment[@]}" "${start[@]}"
+    [[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
+}
+
+# The screen, without its blank lines.
+screen() {
+    tm capture-pane -p | grep -v '^[[:space:]]*$'
+}
+
+# Waits until some line of the screen matches the extended regular
+# expression, for at most 30 seconds (the machine may be busy).
+wait_screen() {
+    local deadline=$((SECONDS + 30))
+    until screen | grep -Eq -- "$1"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# The line the prompt stands on, once it reads as wanted or time is up.
+prompt_line() {
+    local want=$1 line="" deadline=$((SECONDS + 30))
+    while :; do
+        line=$(tm capture-pane -p | grep '^READY>' | tail -n 1)
+        if [[ -z $line ]]; then
+            line="(no prompt)"
+        else
+            line=${line#READY>}
+            line=${line# }
+            line=${line%"${line##*[![:space:]]}"}
+        fi
+        [[ $line == "$want" ]] && break
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    printf '%s' "$line"
+}
+
+# Waits until the screen holds nothing but an empty command line.
+wait_empty_screen() {
+    local deadline=$((SECONDS + 30))
+    until [[ $(screen) =~ ^READY\>[[:space:]]*$ ]]; do
+        ((SECONDS < deadline)) || fail "the screen did not clear: $(screen)"
+        sleep 0.1
+    done
+}
+
+# Empties the command line and the screen.
+clear_line() {
+    tm send-keys C-e C-u C-l
+    wait_empty_screen
+}
+
+# Runs a command line, then clears the screen.
+run_line() {
+    tm send-keys -l "$1"
+    tm send-keys Enter
+    clear_line
+}
