@@ -159,6 +159,12 @@ std::uint64_t differingBytes(const char* got, const char* want) {
 
 [[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
                                                                         std::size_t size) {
+    // Most colons in text that open no code have a space before the next
+    // one: that rules the candidate out before any table is read.
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+    const auto spaces = static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(' ')))));
+    if ((spaces & ((std::uint64_t{1} << size) - 1)) != 0) return std::nullopt;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
     std::uint64_t low = 0;
     std::uint64_t high = 0;
