@@ -20,7 +20,11 @@ using codemap::emojiRows;
 
 constexpr ForwardIndex forwardIndex = buildForwardIndex();
 static_assert(forwardIndex.perfect, "no displacement separates the keys of a bucket");
-constinit const ReverseIndex reverseIndex = buildReverseIndex();
+constexpr ReverseIndex reverseIndex = buildReverseIndex();
+// Most emoji lie in the plane whose UTF-8 begins F0 9F: the node after those
+// two bytes, where a match can start two steps down the trie.
+constexpr std::uint16_t emojiPlaneNode = reverseIndex.child(reverseIndex.child(0, 0xF0), 0x9F);
+static_assert(emojiPlaneNode != 0);
 
 // A name holds 1 to this many bytes, between the two colons of its key.
 constexpr std::size_t maxNameSize = codemap::maxKeySize - 2;
@@ -293,17 +297,20 @@ constexpr std::array<std::uint8_t, 256> sequenceSizes = [] {
 // no test for its end is needed: a code point at a time.
 Match matchValueAhead(const char* text) {
     Match best{Found::none, 0, 0};
-    std::uint16_t node = 0;
+    const bool inEmojiPlane = text[0] == '\xF0' && text[1] == '\x9F';
+    std::uint16_t node = inEmojiPlane ? emojiPlaneNode : std::uint16_t{0};
+    std::size_t known = inEmojiPlane ? 2 : 0;  // bytes of the first code point already walked
     const char* at = text;
     while (true) {
         // The trie holds whole UTF-8 sequences, so the first byte tells how
         // many bytes to follow before the node ends a code point.
         const std::size_t size = sequenceSizes[static_cast<unsigned char>(*at)];
-        for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t i = known; i < size; ++i) {
             node = reverseIndex.child(node, static_cast<unsigned char>(at[i]));
             if (node == 0) return best;
         }
         at += size;
+        known = 0;
         if (std::string_view{at, variationSelector.size()} == variationSelector) {
             at += variationSelector.size();
         }
