@@ -15,6 +15,7 @@ build=$root/build-emojicat-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+"$root/tools/deps.sh" build bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
     >/dev/null
 cmake --build "$build" -j >/dev/null
@@ -30,9 +31,7 @@ cmp -s "$work/codes.txt" <("$work/copy_loop" <"$work/codes.txt") || {
 }
 
 # The peers, installed if possible; each converts the whole input at once.
-if ! /usr/bin/python3 -c 'import emoji' 2>/dev/null && [[ $(id -u) == 0 ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq python3-emoji >/dev/null 2>&1 || true
-fi
+"$root/tools/deps.sh" peers >/dev/null 2>&1 || true
 npm install --silent --no-audit --no-fund --prefix "$work/node" node-emoji >/dev/null 2>&1 || true
 python_emojize=(/usr/bin/python3 -c
     'import sys, emoji; sys.stdout.write(emoji.emojize(sys.stdin.read(), language="alias"))')

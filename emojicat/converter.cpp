@@ -18,8 +18,13 @@ namespace {
 
 using codemap::emojiRows;
 
-constinit const ForwardIndex forwardIndex = buildForwardIndex();
-constinit const ReverseIndex reverseIndex = buildReverseIndex();
+constexpr ForwardIndex forwardIndex = buildForwardIndex();
+static_assert(forwardIndex.perfect, "no displacement separates the keys of a bucket");
+constexpr ReverseIndex reverseIndex = buildReverseIndex();
+// Most emoji lie in the plane whose UTF-8 begins F0 9F: the node after those
+// two bytes, where a match can start two steps down the trie.
+constexpr std::uint16_t emojiPlaneNode = reverseIndex.child(reverseIndex.child(0, 0xF0), 0x9F);
+static_assert(emojiPlaneNode != 0);
 
 // A name holds 1 to this many bytes, between the two colons of its key.
 constexpr std::size_t maxNameSize = codemap::maxKeySize - 2;
@@ -158,29 +163,31 @@ std::uint64_t differingBytes(const char* got, const char* want) {
 
 [[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
                                                                         std::size_t size) {
-    const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
+    // Most colons in text that open no code have a space before the next
+    // one: that rules the candidate out before any table is read.
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+    const auto spaces = static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(' ')))));
+    if ((spaces & ((std::uint64_t{1} << size) - 1)) != 0) return std::nullopt;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
     std::uint64_t low = 0;
     std::uint64_t high = 0;
     std::memcpy(&low, window, 8);
     std::memcpy(&high, window + 8, 8);
-    const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high);
-    const std::uint16_t tag = forwardTagOf(hash);
-    for (std::size_t slot = forwardSlotOf(hash);; slot = (slot + 1) % forwardSlotCount) {
-        const ForwardSlot candidate = forwardIndex.slots[slot];
-        if (candidate.entry == 0) return std::nullopt;
-        const char* const entry = forwardIndex.packed.data() + candidate.entry - 1;
-        if (candidate.tag != tag || static_cast<unsigned char>(entry[0]) != size) continue;
-        const char* const key = entry + 2;
-        // Most keys fit the first 16 bytes, which the hash has covered already.
-        std::uint64_t differ = differingBytes(window, key);
-        if (size > 16) {
-            differ |= differingBytes(window + 16, key + 16) << 16 |
-                      differingBytes(window + 32, key + 32) << 32;
-        }
-        if ((differ & keyBytes) == 0)
-            return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
+    std::uint64_t last = 0;
+    std::memcpy(&last, window + lastWordAt(size), 8);
+    const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high, last & mask.low);
+    const std::size_t slot = forwardSlotOf(hash, forwardIndex.displacements[bucketOf(hash)]);
+    const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
+    const char* const key = entry + 2;
+    const std::uint64_t differ = differingBytes(window, key) |
+                                 differingBytes(window + 16, key + 16) << 16 |
+                                 differingBytes(window + 32, key + 32) << 32;
+    const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
+    if (static_cast<unsigned char>(entry[0]) != size || (differ & keyBytes) != 0) {
+        return std::nullopt;
     }
+    return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
 }
 
 // Most text between two codes is shorter than this: it is copied as one
@@ -290,17 +297,20 @@ constexpr std::array<std::uint8_t, 256> sequenceSizes = [] {
 // no test for its end is needed: a code point at a time.
 Match matchValueAhead(const char* text) {
     Match best{Found::none, 0, 0};
-    std::uint16_t node = 0;
+    const bool inEmojiPlane = text[0] == '\xF0' && text[1] == '\x9F';
+    std::uint16_t node = inEmojiPlane ? emojiPlaneNode : std::uint16_t{0};
+    std::size_t known = inEmojiPlane ? 2 : 0;  // bytes of the first code point already walked
     const char* at = text;
     while (true) {
         // The trie holds whole UTF-8 sequences, so the first byte tells how
         // many bytes to follow before the node ends a code point.
         const std::size_t size = sequenceSizes[static_cast<unsigned char>(*at)];
-        for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t i = known; i < size; ++i) {
             node = reverseIndex.child(node, static_cast<unsigned char>(at[i]));
             if (node == 0) return best;
         }
         at += size;
+        known = 0;
         if (std::string_view{at, variationSelector.size()} == variationSelector) {
             at += variationSelector.size();
         }

@@ -17,8 +17,8 @@ enum class Direction {
 // see whether a code or an emoji goes on in the next one.
 inline constexpr std::size_t maxHeldBack = 64;
 
-// The most that converting one code or emoji multiplies its size by
-// (":registered:" for the two bytes of U+00AE).
+// More than converting one code or emoji multiplies its size by (the most
+// is ":cloud_with_lightning_and_rain:" for the three bytes of U+26C8).
 inline constexpr std::size_t maxGrowth = 16;
 
 // Feeds on text in chunks of any size and hands out the converted text as

@@ -38,10 +38,12 @@ inline constexpr std::array<WindowMask, 17> windowMasks = [] {
     return masks;
 }();
 
-// Hashes the key's size and its first 16 bytes (fewer for a shorter key),
-// given as two little-endian words already masked to the key.
-constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t low, std::uint64_t high) {
-    return (low ^ ((high << 29) | (high >> 35)) ^ size) * 0x9E3779B97F4A7C15ULL;
+// Hashes the key's size, its first 16 bytes and its last 8 (fewer for a
+// short key), given as little-endian words already masked to the key.
+constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t low, std::uint64_t high,
+                                std::uint64_t last) {
+    return (low ^ ((high << 29) | (high >> 35)) ^ ((last << 47) | (last >> 17)) ^ size) *
+           0x9E3779B97F4A7C15ULL;
 }
 
 constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
@@ -52,9 +54,15 @@ constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
     return word;
 }
 
+// Where the last word of a key starts.
+constexpr std::size_t lastWordAt(std::size_t size) {
+    return size >= 8 ? size - 8 : 0;
+}
+
 constexpr std::uint64_t keyHash(std::string_view key) {
     const std::string_view high = key.size() > 8 ? key.substr(8) : std::string_view{};
-    return keyHash(key.size(), littleEndianWord(key), littleEndianWord(high));
+    return keyHash(key.size(), littleEndianWord(key), littleEndianWord(high),
+                   littleEndianWord(key.substr(lastWordAt(key.size()))));
 }
 
 // The rows, packed one after another so that the whole index stays small
@@ -66,55 +74,104 @@ constexpr std::size_t packedRowsSize() {
     for (const codemap::EmojiRow& row : codemap::emojiRows) {
         size += 2 + row.key.size() + row.value.size();
     }
-    return size + 2 + keyWindowSize + paddedValueSize;
+    return 2 + size + 2 + keyWindowSize + paddedValueSize;
 }
 
+// A perfect hash: the hash picks a bucket, the bucket's displacement turns
+// the hash into a slot, and the displacements are chosen while compiling so
+// that no two keys share a slot. A lookup reads one slot and one row, with
+// no probing.
+inline constexpr unsigned bucketBits = 9;
+inline constexpr std::size_t bucketCount = std::size_t{1} << bucketBits;
 inline constexpr unsigned forwardSlotBits = 12;
 inline constexpr std::size_t forwardSlotCount = std::size_t{1} << forwardSlotBits;
 
-// Open addressing, linear probing. A slot holds one plus the offset of its
-// row in the packed rows (0: empty) and bits of the key's hash that rule out
-// most wrong rows unread.
-struct ForwardSlot {
-    std::uint16_t entry = 0;
-    std::uint16_t tag = 0;
-};
-
-constexpr std::size_t forwardSlotOf(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash >> (64 - forwardSlotBits));
+constexpr std::size_t bucketOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - bucketBits));
 }
 
-constexpr std::uint16_t forwardTagOf(std::uint64_t hash) {
-    return static_cast<std::uint16_t>(hash);
+constexpr std::size_t forwardSlotOf(std::uint64_t hash, std::uint16_t displacement) {
+    return static_cast<std::size_t>(
+        ((hash + displacement * 0xC2B2AE3D27D4EB4FULL) * 0x165667B19E3779F9ULL) >>
+        (64 - forwardSlotBits));
 }
 
 struct ForwardIndex {
-    std::array<ForwardSlot, forwardSlotCount> slots{};
+    std::array<std::uint16_t, bucketCount> displacements{};
+    // The offset of a slot's row in `packed`; 0 is a row that matches no key.
+    std::array<std::uint16_t, forwardSlotCount> slots{};
     std::array<char, packedRowsSize()> packed{};
+    bool perfect = false;  // every key got a slot of its own
 };
 
 static_assert(packedRowsSize() < 65535, "an entry's offset must fit a slot");
 
 constexpr ForwardIndex buildForwardIndex() {
+    constexpr std::size_t rowCount = std::size(codemap::emojiRows);
     ForwardIndex index;
-    std::size_t at = 0;
-    for (const codemap::EmojiRow& row : codemap::emojiRows) {
-        const std::uint64_t hash = keyHash(row.key);
-        std::size_t slot = forwardSlotOf(hash);
-        while (index.slots[slot].entry != 0) slot = (slot + 1) % forwardSlotCount;
-        index.slots[slot] = {static_cast<std::uint16_t>(at + 1), forwardTagOf(hash)};
-
-        index.packed[at++] = static_cast<char>(row.key.size());
-        index.packed[at++] = static_cast<char>(row.value.size());
-        at = static_cast<std::size_t>(std::ranges::copy(row.key, index.packed.begin() + at).out -
-                                      index.packed.begin());
-        at = static_cast<std::size_t>(std::ranges::copy(row.value, index.packed.begin() + at).out -
-                                      index.packed.begin());
+    std::array<std::uint64_t, rowCount> hashes{};
+    std::array<std::uint16_t, rowCount> offsets{};
+    std::array<std::size_t, bucketCount> bucketSizes{};
+    std::size_t at = 2;  // after the row that matches no key: sizes 0 and 0
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const codemap::EmojiRow& from = codemap::emojiRows[row];
+        hashes[row] = keyHash(from.key);
+        ++bucketSizes[bucketOf(hashes[row])];
+        offsets[row] = static_cast<std::uint16_t>(at);
+        index.packed[at++] = static_cast<char>(from.key.size());
+        index.packed[at++] = static_cast<char>(from.value.size());
+        for (const char byte : from.key) index.packed[at++] = byte;
+        for (const char byte : from.value) index.packed[at++] = byte;
     }
+
+    // The rows in order of bucket, the fullest buckets first, while most
+    // slots are still free.
+    std::array<std::size_t, bucketCount> order{};
+    for (std::size_t bucket = 0; bucket < bucketCount; ++bucket) order[bucket] = bucket;
+    std::ranges::sort(order, [&](std::size_t a, std::size_t b) {
+        return bucketSizes[a] > bucketSizes[b] || (bucketSizes[a] == bucketSizes[b] && a < b);
+    });
+    std::array<std::size_t, bucketCount + 1> firstMember{};
+    for (std::size_t bucket = 0; bucket < bucketCount; ++bucket) {
+        firstMember[bucket + 1] = firstMember[bucket] + bucketSizes[bucket];
+    }
+    std::array<std::size_t, rowCount> members{};
+    std::array<std::size_t, bucketCount> filled{};
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const std::size_t bucket = bucketOf(hashes[row]);
+        members[firstMember[bucket] + filled[bucket]++] = row;
+    }
+
+    std::array<bool, forwardSlotCount> taken{};
+    for (const std::size_t bucket : order) {
+        const std::size_t first = firstMember[bucket];
+        const std::size_t count = bucketSizes[bucket];
+        bool placed = count == 0;
+        for (std::size_t d = 0; d < 65536 && !placed; ++d) {
+            const auto displacement = static_cast<std::uint16_t>(d);
+            std::size_t fits = 0;
+            while (fits < count) {
+                const std::size_t slot = forwardSlotOf(hashes[members[first + fits]], displacement);
+                if (taken[slot]) break;
+                taken[slot] = true;
+                ++fits;
+            }
+            placed = fits == count;
+            for (std::size_t i = 0; i < fits; ++i) {
+                const std::size_t row = members[first + i];
+                const std::size_t slot = forwardSlotOf(hashes[row], displacement);
+                if (placed) {
+                    index.slots[slot] = offsets[row];
+                } else {
+                    taken[slot] = false;
+                }
+            }
+            if (placed) index.displacements[bucket] = displacement;
+        }
+        if (!placed) return index;
+    }
+    index.perfect = true;
     return index;
 }
-
-static_assert(std::size(codemap::emojiRows) * 10 < forwardSlotCount * 4,
-              "the index must stay sparse");
 
 }  // namespace emojicat

@@ -1,12 +1,14 @@
 # emoji on fish's command line: a :name: becomes its emoji when Space or
 # Enter follows (fish 3.6 or later), Alt-: turns the :name: just before the
-# cursor into its emoji (any fish), Alt-; picks an emoji with fzf.
+# cursor into its emoji (also on older fish), Alt-; picks an emoji with fzf.
 # Enable it in ~/.config/fish/config.fish with:
 #   source /usr/share/emoji/emoji.fish
 
 # The emoji of a code in colon form, which is never taken for an option;
 # fails for a word that is no code or a code without text.
 function __emoji_of --argument-names code
+    # fish reports an unknown command on the terminal, whatever 2> says.
+    command -q emoji; or return
     set -l emoji (command emoji $code 2>/dev/null); and test -n "$emoji"; and printf '%s\n' $emoji
 end
 
@@ -28,6 +30,7 @@ function __emoji_expand
 end
 
 function __emoji_pick
+    command -q emoji; or return
     if not command -q fzf
         printf '\n%s\n' 'emoji: the picker needs fzf, which is not installed' >&2
         commandline -f repaint

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# emojicat's man page lints clean, renders without warnings, names every
-# option the command knows and carries the project's version.
+# emojicat's man page lints clean, renders without warnings in a UTF-8
+# locale and in the POSIX one, describes every option the command knows and
+# carries the project's version.
 # Usage: emojicat_man_page_test.sh MAN_PAGE VERSION EMOJICAT
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"

@@ -46,11 +46,11 @@ run_hex() {
     tm send-keys C-e
     tm send-keys -l "$suffix"
     tm send-keys Enter
-    wait_screen 'HEX:[0-9a-f]*:END' || {
+    if wait_screen 'HEX:[0-9a-f]*:END'; then
+        screen | grep -o 'HEX:[0-9a-f]*:END' | tail -n 1 | sed 's/^HEX://;s/:END$//'
+    else
         printf 'no output'
-        return
-    }
-    screen | grep -o 'HEX:[0-9a-f]*:END' | tail -n 1 | sed 's/^HEX://;s/:END$//'
+    fi
     clear_line
 }
 

@@ -29,12 +29,13 @@ start_shell() {
     local start
     case $shell in
         bash)
-            printf '%s\n' "PS1='READY> '" "$@" >"$home/rc"
+            printf '%s\n' "PS1='READY> '" "unset HISTFILE" "$@" >"$home/rc"
             start=(bash --noprofile --rcfile "$home/rc" -i)
             ;;
         bash-completion)
             # The package's loader finds completions/emoji through XDG_DATA_DIRS.
-            printf '%s\n' "PS1='READY> '" "source /usr/share/bash-completion/bash_completion" \
+            printf '%s\n' "PS1='READY> '" "unset HISTFILE" \
+                "source /usr/share/bash-completion/bash_completion" \
                 "$@" >"$home/rc"
             start=(bash --noprofile --rcfile "$home/rc" -i)
             ;;
@@ -48,7 +49,8 @@ start_shell() {
         fish)
             mkdir -p "$home/config/fish"
             printf '%s\n' "function fish_prompt; echo -n 'READY> '; end" \
-                "set -g fish_greeting" "set -g fish_autosuggestion_enabled 0" "$@" \
+                "set -g fish_greeting" "set -g fish_autosuggestion_enabled 0" \
+                "set -g fish_history ''" "$@" \
                 >"$home/config/fish/config.fish"
             start=(fish -i)
             ;;
