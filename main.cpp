@@ -3,7 +3,6 @@
 
 #include <csignal>
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 #include "driver/emoji_driver.hpp"
@@ -26,10 +25,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 
     StandardOutput out;
-    // Kernels before Linux 5.18 let execve pass an empty vector: argc is 0.
-    const std::span<const char* const> args =
-        argc > 0 ? std::span<const char* const>{argv + 1, static_cast<std::size_t>(argc - 1)}
-                 : std::span<const char* const>{};
+    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(argc), argv);
     // No clean-up is owed on the way out, so none is run.
     ::_exit(driver::runEmoji(args, out));
 }

@@ -5,7 +5,6 @@
 // nothing; compiled plainly it goes through the C library's start-up.
 // Usage: make_floor [ARG...] > floor.c
 #include <cstdio>
-#include <span>
 #include <string>
 
 #include "driver/emoji_driver.hpp"
@@ -50,7 +49,8 @@ int main(void) {
 
 int main(int argc, char* argv[]) {
     RecordingSink out;
-    const int status = driver::runEmoji({argv + 1, static_cast<std::size_t>(argc - 1)}, out);
+    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(argc), argv);
+    const int status = driver::runEmoji(args, out);
     std::printf(
         "#define STATUS %d\nstatic const struct { const char *text; unsigned long size; } "
         "pieces[] = {\n",

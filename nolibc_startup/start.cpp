@@ -1,7 +1,6 @@
 // emoji without a C library: the process entry point, the write, the exit.
 // MIT licence: see LICENSE.
 #include <cstddef>
-#include <span>
 #include <string_view>
 
 #include "driver/emoji_driver.hpp"
@@ -29,12 +28,8 @@ extern "C" [[noreturn, gnu::flatten]] void startEmoji(const long* stack) {
     linux_syscalls::ignoreSignal(linux_syscalls::sigpipe);
 
     StandardOutput out;
-    const auto argc = static_cast<std::size_t>(stack[0]);
-    const auto* const argv = reinterpret_cast<const char* const*>(stack + 1);
-    // Kernels before Linux 5.18 let execve pass an empty vector: argc is 0.
-    const std::span<const char* const> args = argc > 0
-                                                  ? std::span<const char* const>{argv + 1, argc - 1}
-                                                  : std::span<const char* const>{};
+    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(stack[0]),
+                                                 reinterpret_cast<const char* const*>(stack + 1));
     // No clean-up is owed on the way out, so none is run.
     linux_syscalls::exitGroup(driver::runEmoji(args, out));
 }

@@ -96,9 +96,7 @@ done
 # fish lists what it would offer: the exact candidates for a few words.
 if [[ $shell == fish ]]; then
     candidates() {
-        (cd "$work" && env -i "HOME=$home" "LANG=C.UTF-8" "PATH=$prefix/bin:/usr/bin:/bin" \
-            "XDG_DATA_DIRS=$prefix/share:/usr/share" "XDG_CONFIG_HOME=$home/config" \
-            "XDG_DATA_HOME=$home/data" fish -c "complete -C '$1'" | cut -f 1 | sort | tr '\n' ' ')
+        (cd "$work" && "${shell_env[@]}" fish -c "complete -C '$1'" | cut -f 1 | sort | tr '\n' ' ')
     }
     check "fish: candidates for 'emoji -'" "$(candidates 'emoji -')" "-1 -a -completion-list "
     check "fish: candidates for 'emoji thumbsdown'" "$(candidates 'emoji thumbsdown')" "thumbsdown "

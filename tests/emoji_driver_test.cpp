@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,25 @@ TEST(EmojiDriverTest, ResultIsOneWrite) {
     ASSERT_EQ(run({"-completion-list", "smile"}, out), driver::exitFound);
     EXPECT_EQ(out.pieces.size(), 1509U);
     EXPECT_EQ(out.pieces.back(), "\xF0\x9F\x98\x84\n");
+}
+
+// Both entry points take the arguments from the vector that execve passed.
+// An empty vector (argc 0, which newer kernels never pass, so that only an
+// in-process test reaches it) has no name to skip: it is a run with no
+// arguments, the usage listing.
+TEST(EmojiDriverTest, ArgumentsAreThoseAfterTheProgramName) {
+    const std::array<const char*, 1> none = {nullptr};
+    const std::array<const char*, 2> nameOnly = {"emoji", nullptr};
+    const std::array<const char*, 4> two = {"emoji", "-a", "smi", nullptr};
+    EXPECT_TRUE(driver::argumentsAfterName(0, none.data()).empty());
+    EXPECT_TRUE(driver::argumentsAfterName(1, nameOnly.data()).empty());
+    const auto args = driver::argumentsAfterName(3, two.data());
+    EXPECT_EQ(args.data(), two.data() + 1);
+    EXPECT_EQ(args.size(), 2U);
+
+    RecordingSink out;
+    EXPECT_EQ(driver::runEmoji(driver::argumentsAfterName(0, none.data()), out), driver::exitFound);
+    EXPECT_EQ(out.bytes(), expectedUsageListing());
 }
 
 struct RunCase {

@@ -68,7 +68,7 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
         if (::fcntl(outPipe[1], F_SETPIPE_SZ, static_cast<int>(page)) < 0 ||
             ::fcntl(outPipe[1], F_SETFL, O_NONBLOCK) != 0 ||
             ::write(outPipe[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size()))
-            return {};
+            return notRun("filling the pipe");
         filled = fill.size();
     }
 

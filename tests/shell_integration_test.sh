@@ -72,14 +72,9 @@ expand_cases() {
     done
 }
 
-case $shell in
-    bash) rc="source '$prefix/share/emoji/emoji.bash'" ;;
-    zsh) rc="source '$prefix/share/emoji/emoji.zsh'" ;;
-    fish) rc="source '$prefix/share/emoji/emoji.fish'" ;;
-esac
 # The picker must hold against options that would break its parsing.
 export FZF_DEFAULT_OPTS="--delimiter=: --nth=2 --print-query"
-start_shell "$shell" "$prefix" "$rc"
+start_shell "$shell" "$prefix" "source '$prefix/share/emoji/emoji.$shell'"
 
 expand_cases Alt-: -H 1b 3a
 if [[ $shell == fish ]]; then

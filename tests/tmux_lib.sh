@@ -18,11 +18,12 @@ tm() {
 # start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
 # zsh or fish) in $work, with PREFIX's bin/ and share/ on the paths and each
 # LINE, in that shell's language, run at the end of its start-up. Waits for
-# the first prompt.
+# the first prompt. Sets shell_env to the env(1) command line that the shell
+# runs under, so that a test can run other commands the same way.
 start_shell() {
     local shell=$1 prefix=$2
     shift 2
-    local environment=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
+    shell_env=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
         "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
         "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data"
         "FZF_DEFAULT_OPTS=${FZF_DEFAULT_OPTS-}")
@@ -56,7 +57,7 @@ start_shell() {
             ;;
         *) fail "unknown shell $shell" ;;
     esac
-    tm -f /dev/null new-session -d -x 200 -y 50 -c "$work" "${environment[@]}" "${start[@]}"
+    tm -f /dev/null new-session -d -x 200 -y 50 -c "$work" "${shell_env[@]}" "${start[@]}"
     [[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
 }
 
