@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sha256.hpp"
 #include "codemap/emoji_rows.hpp"
+#include "sha256.hpp"
 #include "utf8.hpp"
 
 namespace {
