@@ -105,10 +105,17 @@ if [[ $shell == fish ]]; then
         "$(candidates 'emoji ::' | tr ' ' '\n' | grep -cx '::')" "0"
 fi
 
-# Without emoji on PATH, Tab completes nothing and writes nothing.
+# Without emoji on PATH, Tab completes nothing and writes nothing. The
+# system's commands stay (zsh's completion needs awk), but not an emoji that
+# a package may have put beside them.
+without_emoji=$home/path-without-emoji
+mkdir "$without_emoji"
+ln -s /usr/bin/* "$without_emoji/"
+[[ /bin -ef /usr/bin ]] || ln -s /bin/* "$without_emoji/" 2>/dev/null
+rm -f "$without_emoji/emoji"
 case $shell in
-    fish) run_line "set PATH /usr/bin /bin" ;;
-    *) run_line "PATH=/usr/bin:/bin" ;;
+    fish) run_line "set PATH $without_emoji" ;;
+    *) run_line "PATH=$without_emoji" ;;
 esac
 tm send-keys -l "emoji thumbsd"
 tm send-keys Tab
