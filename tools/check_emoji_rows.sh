@@ -3,13 +3,8 @@
 # tools/gemoji_version, and fails if it differs from codemap/emoji_rows.hpp.
 # Run with --write to replace the file instead. Needs npm and python3.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-version=$(cat "$root/tools/gemoji_version")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-(cd "$work" && npm pack --silent "gemoji@$version" >/dev/null && tar xzf "gemoji-$version.tgz")
-python3 "$root/tools/generate_emoji_rows.py" "$work/package/index.json" >"$work/emoji_rows.hpp"
+source "$(dirname "$0")/gemoji_lib.sh"
+python3 "$root/tools/generate_emoji_rows.py" "$gemoji_index" >"$work/emoji_rows.hpp"
 if [[ ${1:-} == --write ]]; then
     cp "$work/emoji_rows.hpp" "$root/codemap/emoji_rows.hpp"
 else

@@ -5,13 +5,8 @@
 # index.json itself, apart from tools/generate_emoji_rows.py, so that a fault
 # there shows as a mismatch. Needs npm and python3.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-version=$(cat "$root/tools/gemoji_version")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-(cd "$work" && npm pack --silent "gemoji@$version" >/dev/null && tar xzf "gemoji-$version.tgz")
-python3 - "$work/package/index.json" <<'PYTHON' | LC_ALL=C sort | sha256sum | cut -d' ' -f1
+source "$(dirname "$0")/gemoji_lib.sh"
+python3 - "$gemoji_index" <<'PYTHON' | LC_ALL=C sort | sha256sum | cut -d' ' -f1
 import json
 import sys
 
