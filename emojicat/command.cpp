@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "emojicat/slices.hpp"
+
 namespace emojicat {
 namespace {
 
@@ -47,11 +49,6 @@ void reportFileError(std::string_view name, int error) {
     [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
 }
 
-struct StreamResult {
-    int readError = 0;
-    int writeError = 0;
-};
-
 struct Buffers {
     std::unique_ptr<char[]> in = std::make_unique_for_overwrite<char[]>(readSize);
     // Untouched room costs no memory: only the pages written become resident.
@@ -62,6 +59,9 @@ struct Buffers {
 // Converts everything an open file holds, writing the output of each read
 // before the next one, so that text arriving on a pipe comes out at once.
 StreamResult convertStream(int fd, Converter& converter, const Buffers& buffers) {
+    const StreamResult sliced = convertInSlices(
+        fd, converter, [](std::string_view text) { return writeAll(STDOUT_FILENO, text); });
+    if (sliced.readError != 0 || sliced.writeError != 0) return sliced;
     while (true) {
         const ssize_t got = ::read(fd, buffers.in.get(), readSize);
         if (got < 0) {

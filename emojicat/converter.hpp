@@ -28,6 +28,8 @@ class Converter {
 public:
     explicit Converter(Direction direction) : direction_{direction} {}
 
+    [[nodiscard]] Direction direction() const { return direction_; }
+
     // The room that out must offer to feed a chunk of this size, or to finish.
     [[nodiscard]] static constexpr std::size_t outputBound(std::size_t chunkSize) {
         return (chunkSize + maxHeldBack) * maxGrowth + slack;

@@ -1,6 +1,7 @@
 // Runs emojicat's conversion on arbitrary bytes cut into arbitrary chunks and
-// checks that the output is the same for every cut and equals a plain model
-// of the rules. The first byte picks the direction (its lowest bit) and the
+// checks that the output is the same for every cut, equals a plain model of
+// the rules, and is the same when the text after a line feed is converted
+// on its own. The first byte picks the direction (its lowest bit) and the
 // way the rest is cut.
 #include <cstddef>
 #include <cstdint>
@@ -142,5 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string model =
         direction == Direction::toEmoji ? modelToEmoji(text) : modelToCodes(text);
     if (whole != model || cut != whole) std::abort();
+
+    // Text after a line feed converts the same whatever came before it: the
+    // command converts the lines of a large file on several threads.
+    std::size_t lineEnd = text.find('\n', text.size() / 2);
+    if (lineEnd == std::string_view::npos) lineEnd = text.rfind('\n');
+    if (lineEnd != std::string_view::npos) {
+        const std::string_view lines = text.substr(0, lineEnd + 1);
+        const std::string_view rest = text.substr(lineEnd + 1);
+        if (convertPieces(direction, lines, 0) + convertPieces(direction, rest, 0) != whole) {
+            std::abort();
+        }
+    }
     return 0;
 }
