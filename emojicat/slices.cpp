@@ -26,7 +26,9 @@ constexpr std::size_t slotsPerWorker = 2;
 // Below this, starting threads costs more than they save.
 constexpr off_t minimumSize = 1024 * 1024;
 
-enum class SlotState { free, filled };
+// A worker fills a free slot, the caller takes a filled one and frees it,
+// and a stopped slot sends its worker home.
+enum class SlotState { free, filled, stopped };
 
 // One slice of the file, as a worker read and converted it.
 struct Slot {
@@ -89,18 +91,23 @@ public:
           sliceCount_{sliceCount},
           workerCount_{workerCount},
           direction_{direction},
-          slots_(workerCount * slotsPerWorker) {
-        for (std::size_t worker = 0; worker < workerCount; ++worker) {
+          slots_(workerCount * slotsPerWorker) {}
+
+    // Throws std::system_error when a thread cannot be had; the destructor
+    // still stops the ones that started.
+    void start() {
+        workers_.reserve(workerCount_);
+        for (std::size_t worker = 0; worker < workerCount_; ++worker) {
             workers_.emplace_back([this, worker] { work(worker); });
         }
     }
+
     SliceReader(const SliceReader&) = delete;
     SliceReader& operator=(const SliceReader&) = delete;
 
     ~SliceReader() {
-        stop_.store(true);
         for (Slot& slot : slots_) {
-            slot.state.store(SlotState::free);
+            slot.state.store(SlotState::stopped, std::memory_order_release);
             slot.state.notify_all();
         }
         for (std::thread& worker : workers_) worker.join();
@@ -127,7 +134,6 @@ private:
     std::size_t workerCount_;
     Direction direction_;
     std::vector<Slot> slots_;
-    std::atomic<bool> stop_{false};
     std::vector<std::thread> workers_;
 
     Slot& slotOf(std::size_t slice) {
@@ -139,9 +145,13 @@ private:
         for (std::size_t slice = worker; slice < sliceCount_; slice += workerCount_) {
             Slot& slot = slotOf(slice);
             slot.state.wait(SlotState::filled, std::memory_order_acquire);
-            if (stop_.load()) return;
+            if (slot.state.load(std::memory_order_acquire) == SlotState::stopped) return;
             fillSlot(slot, fd_, start_ + static_cast<off_t>(slice * sliceSize), direction_);
-            slot.state.store(SlotState::filled, std::memory_order_release);
+            SlotState expected = SlotState::free;
+            if (!slot.state.compare_exchange_strong(expected, SlotState::filled,
+                                                    std::memory_order_acq_rel)) {
+                return;
+            }
             slot.state.notify_all();
         }
     }
@@ -165,11 +175,12 @@ StreamResult convertInSlices(int fd, Converter& converter, Writer write) {
     const auto sliceCount =
         (static_cast<std::size_t>(status.st_size - start) + sliceSize - 1) / sliceSize;
 
-    std::optional<SliceReader> reader;
+    std::optional<SliceReader> reader{std::in_place, fd,          start,
+                                      sliceCount,    workerCount, converter.direction()};
     try {
-        reader.emplace(fd, start, sliceCount, workerCount, converter.direction());
+        reader->start();
     } catch (const std::system_error&) {
-        return {};  // no threads to be had: the plain read loop does it all
+        return {};  // too few threads to be had: the plain read loop does it all
     }
     const auto room = std::make_unique_for_overwrite<char[]>(Converter::outputBound(sliceSize));
     const std::span<char> out{room.get(), Converter::outputBound(sliceSize)};

@@ -133,6 +133,12 @@ TEST_F(EmojicatCommandTest, FailedWritesAreReported) {
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
     EXPECT_EQ(full.status, 1);
 
+    // A file large enough to be read by several threads, which must stop.
+    write("large", std::string(4 << 20, 'x') + ":tada:\n");
+    full = run({"large"}, "/dev/null", StdoutEnd::full);
+    EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
+    EXPECT_EQ(full.status, 1);
+
     full = run({"--help"}, "/dev/null", StdoutEnd::full);
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
     EXPECT_EQ(full.status, 1);
