@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process benchmark of emojicat on a generated git-log-like text: both
-# directions against a plain C read/write copy loop over the same file (the
-# floor) and against the peers, run as black boxes on the same input. Every
-# program reads the file on standard input and writes to /dev/null; the runs
-# are interleaved, each program's binary is read again before each run, and
-# the medians are reported.
+# directions, given several processors or one, against a plain C read/write
+# copy loop over the same file (the floor) and against the peers, run as
+# black boxes on the same input. Every program reads the file on standard
+# input and writes to /dev/null; the runs are interleaved, each program's
+# binary is read again before each run, and the medians are reported.
 # Usage: bench/emojicat_bench.sh [MEGABYTES] [ROUNDS] [PEER_ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,6 +48,9 @@ programs=(
     "emojicat|codes.txt|no|$emojicat"
     "copy loop (emoji text)|emoji.txt|no|$work/copy_loop"
     "emojicat -r|emoji.txt|no|$emojicat|-r"
+    # Given one processor, emojicat reads in one thread, as it reads a pipe.
+    "emojicat, one processor|codes.txt|no|taskset|-c|0|$emojicat"
+    "emojicat -r, one processor|emoji.txt|no|taskset|-c|0|$emojicat|-r"
 )
 available() {
     local input=$1
@@ -101,16 +104,17 @@ cat_codes=$(field emojicat 1)
 cat_emoji=$(field "emojicat -r" 1)
 printf 'Input: %s MB of git-log-like text (%s bytes), %s as emoji; %s rounds, peers %s.\n\n' \
     "$megabytes" "$(wc -c <"$work/codes.txt")" "$(wc -c <"$work/emoji.txt")" "$rounds" "$peer_rounds"
-printf '| %-24s | %14s | %13s | %13s |\n' program "median wall ms" "vs copy loop" "peak RSS KiB"
-printf '| %-24s | %14s | %13s | %13s |\n' --- ---: ---: ---:
+printf '| %-26s | %14s | %13s | %13s |\n' program "median wall ms" "vs copy loop" "peak RSS KiB"
+printf '| %-26s | %14s | %13s | %13s |\n' --- ---: ---: ---:
 for entry in "${programs[@]}"; do
     IFS='|' read -r name input _ _ <<<"$entry"
+    [[ -f $work/times.$(tr -c 'a-z0-9' _ <<<"$name") ]] || continue  # a peer given no rounds
     floor=$([[ $input == codes.txt ]] && echo "$copy_codes" || echo "$copy_emoji")
     wall=$(field "$name" 1)
-    printf '| %-24s | %14.1f | %13.2f | %13d |\n' "$name" "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
+    printf '| %-26s | %14.1f | %13.2f | %13d |\n' "$name" "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
         "$(awk -v w="$wall" -v f="$floor" 'BEGIN { print w / f }')" "$(field "$name" 2)"
 done
-for name in "${unavailable[@]}"; do printf '| %-24s | %14s | %13s | %13s |\n' "$name" "not available" - -; done
+for name in "${unavailable[@]}"; do printf '| %-26s | %14s | %13s | %13s |\n' "$name" "not available" - -; done
 
 echo
 faster_peer() {  # the smaller median of the two peers of one direction, if any ran
