@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <memory>
-#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -25,6 +23,9 @@ constexpr std::size_t maxWorkers = 4;
 constexpr std::size_t slotsPerWorker = 2;
 // Below this, starting threads costs more than they save.
 constexpr off_t minimumSize = 1024 * 1024;
+// The whole lines of a slice, converted, and whatever finish() may add.
+constexpr std::size_t slotOutputSize =
+    Converter::outputBound(sliceSize) + Converter::outputBound(0);
 
 // A worker fills a free slot, the caller takes a filled one and frees it,
 // and a stopped slot sends its worker home.
@@ -34,8 +35,7 @@ enum class SlotState { free, filled, stopped };
 struct Slot {
     std::unique_ptr<char[]> in = std::make_unique_for_overwrite<char[]>(sliceSize);
     // Untouched room costs no memory: only the pages written become resident.
-    std::unique_ptr<char[]> out = std::make_unique_for_overwrite<char[]>(
-        Converter::outputBound(sliceSize) + Converter::outputBound(0));
+    std::unique_ptr<char[]> out = std::make_unique_for_overwrite<char[]>(slotOutputSize);
     std::atomic<SlotState> state{SlotState::free};
     std::size_t size = 0;  // bytes read; fewer than sliceSize at the end of the file
     int error = 0;         // errno of a failed read
@@ -75,8 +75,7 @@ void fillSlot(Slot& slot, int fd, off_t at, Direction direction) {
     slot.headEnd = firstLineFeed == std::string_view::npos ? text.size() : firstLineFeed + 1;
     slot.tailStart = std::max(slot.headEnd, text.rfind('\n') + 1);
     Converter converter{direction};
-    const std::span<char> out{slot.out.get(),
-                              Converter::outputBound(sliceSize) + Converter::outputBound(0)};
+    const std::span<char> out{slot.out.get(), slotOutputSize};
     const std::size_t converted =
         converter.feed(text.substr(slot.headEnd, slot.tailStart - slot.headEnd), out);
     slot.outSize = converted + converter.finish(out.subspan(converted));
@@ -163,6 +162,20 @@ int feedAndWrite(Converter& converter, std::string_view text, std::span<char> ou
     return write({out.data(), converter.feed(text, out)});
 }
 
+// Writes a slice's output in order: its first line, which the caller's
+// converter finishes, the lines its worker converted, and the start of its
+// last line, which the caller's converter takes on.
+int writeSlice(const Slot& slot, Converter& converter, std::span<char> out, Writer write) {
+    const std::string_view text{slot.in.get(), slot.size};
+    if (const int error = feedAndWrite(converter, text.substr(0, slot.headEnd), out, write)) {
+        return error;
+    }
+    if (slot.outSize != 0) {
+        if (const int error = write({slot.out.get(), slot.outSize})) return error;
+    }
+    return feedAndWrite(converter, text.substr(slot.tailStart), out, write);
+}
+
 }  // namespace
 
 StreamResult convertInSlices(int fd, Converter& converter, Writer write) {
@@ -175,38 +188,29 @@ StreamResult convertInSlices(int fd, Converter& converter, Writer write) {
     const auto sliceCount =
         (static_cast<std::size_t>(status.st_size - start) + sliceSize - 1) / sliceSize;
 
-    std::optional<SliceReader> reader{std::in_place, fd,          start,
-                                      sliceCount,    workerCount, converter.direction()};
+    const auto room = std::make_unique_for_overwrite<char[]>(Converter::outputBound(sliceSize));
+    const std::span<char> out{room.get(), Converter::outputBound(sliceSize)};
+    SliceReader reader{fd, start, sliceCount, workerCount, converter.direction()};
     try {
-        reader->start();
+        reader.start();
     } catch (const std::system_error&) {
         return {};  // too few threads to be had: the plain read loop does it all
     }
-    const auto room = std::make_unique_for_overwrite<char[]>(Converter::outputBound(sliceSize));
-    const std::span<char> out{room.get(), Converter::outputBound(sliceSize)};
     StreamResult result;
     off_t end = start;
     for (std::size_t slice = 0; slice < sliceCount; ++slice) {
-        const Slot& slot = reader->take(slice);
+        const Slot& slot = reader.take(slice);
         if (slot.error != 0) {
             result.readError = slot.error;
             break;
         }
-        const std::string_view text{slot.in.get(), slot.size};
-        result.writeError = feedAndWrite(converter, text.substr(0, slot.headEnd), out, write);
-        if (result.writeError == 0 && slot.outSize != 0) {
-            result.writeError = write({slot.out.get(), slot.outSize});
-        }
-        if (result.writeError == 0) {
-            result.writeError = feedAndWrite(converter, text.substr(slot.tailStart), out, write);
-        }
+        result.writeError = writeSlice(slot, converter, out, write);
         if (result.writeError != 0) break;
         end += static_cast<off_t>(slot.size);
         // The file ends here, or was cut short while being read.
         if (slot.size < sliceSize) break;
-        reader->release(slice);
+        reader.release(slice);
     }
-    reader.reset();
     ::lseek(fd, end, SEEK_SET);
     return result;
 }
