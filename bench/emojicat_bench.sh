@@ -42,6 +42,8 @@ node_emojify=(env "NODE_PATH=$work/node/node_modules" node -e
 node_unemojify=(env "NODE_PATH=$work/node/node_modules" node -e
     "process.stdout.write(require('node-emoji').unemojify(require('fs').readFileSync(0, 'utf8')))")
 
+# The first processor this script may run on.
+one_processor=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 # name|input|peer or not|the command, one word per field after the third.
 programs=(
     "copy loop|codes.txt|no|$work/copy_loop"
@@ -49,8 +51,8 @@ programs=(
     "copy loop (emoji text)|emoji.txt|no|$work/copy_loop"
     "emojicat -r|emoji.txt|no|$emojicat|-r"
     # Given one processor, emojicat reads in one thread, as it reads a pipe.
-    "emojicat, one processor|codes.txt|no|taskset|-c|0|$emojicat"
-    "emojicat -r, one processor|emoji.txt|no|taskset|-c|0|$emojicat|-r"
+    "emojicat, one processor|codes.txt|no|taskset|-c|$one_processor|$emojicat"
+    "emojicat -r, one processor|emoji.txt|no|taskset|-c|$one_processor|$emojicat|-r"
 )
 available() {
     local input=$1
