@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "codemap/emoji_code_map.hpp"
 #include "codemap/emoji_rows.hpp"
@@ -150,17 +151,17 @@ bool allNameBytes(std::string_view bytes) {
     return std::ranges::all_of(bytes, isNameByte);
 }
 
-// The value of the key of this size at the start of window, which holds
-// keyWindowSize readable bytes; nullopt when it is no key. Keys in the table
-// are made of name bytes only, so a hit also proves that the candidate is a
-// well-formed code. The value may be read as a paddedValueSize block.
-// One bit per byte of the two 16-byte blocks, set where they differ.
+// One bit per byte of two 16-byte blocks, set where they differ.
 std::uint64_t differingBytes(const char* got, const char* want) {
     const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(got)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(want)));
     return static_cast<std::uint16_t>(~_mm_movemask_epi8(same));
 }
 
+// The value of the key of this size at the start of window, which holds
+// keyWindowSize readable bytes; nullopt when it is no key. Keys in the table
+// are made of name bytes only, so a hit also proves that the candidate is a
+// well-formed code. The value may be read as a paddedValueSize block.
 [[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
                                                                         std::size_t size) {
     // Most colons in text that open no code have a space before the next

@@ -73,8 +73,8 @@ struct Draft {
     };
     std::array<Node, draftCapacity> nodes{};
     std::size_t nodeCount = 1;
-    std::size_t longestMatch =
-        0;  // bytes of the longest bare value with U+FE0F after each code point
+    // Bytes of the longest bare value with U+FE0F after each code point.
+    std::size_t longestMatch = 0;
     bool valuesCollide = false;  // two different values that differ only in U+FE0F
 };
 
