@@ -29,6 +29,8 @@ constexpr std::string_view usage =
 
 // As much as one read asks for; the output of one read is written at once.
 constexpr std::size_t readSize = 128 * 1024;
+// Its output room serves the slices of a large file too.
+static_assert(readSize >= sliceSize);
 
 // Returns 0 or the errno of the failure.
 int writeAll(int fd, std::string_view text) {
@@ -59,8 +61,9 @@ struct Buffers {
 // Converts everything an open file holds, writing the output of each read
 // before the next one, so that text arriving on a pipe comes out at once.
 StreamResult convertStream(int fd, Converter& converter, const Buffers& buffers) {
+    const std::span<char> out{buffers.out.get(), Converter::outputBound(readSize)};
     const StreamResult sliced = convertInSlices(
-        fd, converter, [](std::string_view text) { return writeAll(STDOUT_FILENO, text); });
+        fd, converter, out, [](std::string_view text) { return writeAll(STDOUT_FILENO, text); });
     if (sliced.readError != 0 || sliced.writeError != 0) return sliced;
     while (true) {
         const ssize_t got = ::read(fd, buffers.in.get(), readSize);
@@ -70,9 +73,8 @@ StreamResult convertStream(int fd, Converter& converter, const Buffers& buffers)
         }
         if (got == 0) return {};
         const std::size_t size =
-            converter.feed({buffers.in.get(), static_cast<std::size_t>(got)},
-                           {buffers.out.get(), Converter::outputBound(readSize)});
-        if (const int error = writeAll(STDOUT_FILENO, {buffers.out.get(), size})) return {0, error};
+            converter.feed({buffers.in.get(), static_cast<std::size_t>(got)}, out);
+        if (const int error = writeAll(STDOUT_FILENO, {out.data(), size})) return {0, error};
     }
 }
 

@@ -17,7 +17,6 @@
 namespace emojicat {
 namespace {
 
-constexpr std::size_t sliceSize = 64 * 1024;
 constexpr std::size_t maxWorkers = 4;
 // A worker reads and converts its next slice while the last one is written.
 constexpr std::size_t slotsPerWorker = 2;
@@ -178,7 +177,7 @@ int writeSlice(const Slot& slot, Converter& converter, std::span<char> out, Writ
 
 }  // namespace
 
-StreamResult convertInSlices(int fd, Converter& converter, Writer write) {
+StreamResult convertInSlices(int fd, Converter& converter, std::span<char> out, Writer write) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {};
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
@@ -188,8 +187,6 @@ StreamResult convertInSlices(int fd, Converter& converter, Writer write) {
     const auto sliceCount =
         (static_cast<std::size_t>(status.st_size - start) + sliceSize - 1) / sliceSize;
 
-    const auto room = std::make_unique_for_overwrite<char[]>(Converter::outputBound(sliceSize));
-    const std::span<char> out{room.get(), Converter::outputBound(sliceSize)};
     SliceReader reader{fd, start, sliceCount, workerCount, converter.direction()};
     try {
         reader.start();

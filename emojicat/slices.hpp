@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "emojicat/converter.hpp"
@@ -16,6 +17,9 @@ struct StreamResult {
 // Writes all of a text to standard output; returns 0 or the errno of the failure.
 using Writer = int (*)(std::string_view text);
 
+// The most a thread reads at once.
+inline constexpr std::size_t sliceSize = 64 * 1024;
+
 // Converts the rest of a regular file, from its offset on, in slices that
 // several threads read with pread and convert at once; the output is written
 // in order, exactly as one converter reading the file would write it. Text
@@ -23,7 +27,8 @@ using Writer = int (*)(std::string_view text);
 // converts whole lines and `converter` only the lines cut by slice ends.
 // Leaves the file's offset after the last byte converted, for a plain read
 // loop to take up what may follow. Does nothing for a small file, or where
-// one processor is all there is.
-StreamResult convertInSlices(int fd, Converter& converter, Writer write);
+// one processor is all there is. `out` is the room in which `converter`
+// writes, at least Converter::outputBound(sliceSize).
+StreamResult convertInSlices(int fd, Converter& converter, std::span<char> out, Writer write);
 
 }  // namespace emojicat
