@@ -18,15 +18,11 @@ esac
 [[ $shell == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]] &&
     missing "the bash-completion package"
 
-home=$(mktemp -d)
-socket="emojicat-completion-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$home"' EXIT
-mkdir "$home/work" "$home/work/notes_dir"
-touch "$home/work/notes_only.txt" "$home/work/-r"
-cd "$home/work" || fail "no work directory"
-environment=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
-    "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
-    "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data")
+source "$(dirname "$0")/tmux_lib.sh"
+mkdir "$work/notes_dir"
+touch "$work/notes_only.txt" "$work/-r"
+cd "$work" || fail "no work directory"
+set_shell_env "$prefix"
 
 # What is typed, then the candidates, one per line, sorted.
 cases=(
@@ -42,7 +38,7 @@ cases=(
 bash_candidates() {
     local loader=""
     [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
-    "${environment[@]}" bash --norc --noprofile -c "$loader
+    "${shell_env[@]}" bash --norc --noprofile -c "$loader
         source '$prefix/share/bash-completion/completions/emojicat'
         COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
         [[ \$1 == *' ' ]] && COMP_WORDS+=('')
@@ -53,28 +49,22 @@ bash_candidates() {
 }
 
 fish_candidates() {
-    "${environment[@]}" fish -c \
+    "${shell_env[@]}" fish -c \
         "complete -C '$1'" | cut -f1 | sort
 }
 
 zsh_started=""
 zsh_candidates() {
     if [[ -z $zsh_started ]]; then
-        printf '%s\n' "PROMPT='READY> '" "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
-            "autoload -Uz compinit && compinit -u -D" "zstyle ':completion:*' list-rows-first true" \
-            "LISTMAX=0" >"$home/.zshrc"
-        tmux -L "$socket" -f /dev/null new-session -d -x 200 -y 50 -c "$home/work" \
-            "${environment[@]}" "ZDOTDIR=$home" zsh -i
+        start_shell zsh "$prefix" "zstyle ':completion:*' list-rows-first true" "LISTMAX=0"
         zsh_started=yes
-        wait_for_prompt
     fi
-    tmux -L "$socket" send-keys -l "$1"
-    tmux -L "$socket" send-keys Tab
+    tm send-keys -l "$1"
+    tm send-keys Tab
     sleep 1
     local screen
-    screen=$(tmux -L "$socket" capture-pane -p)
-    tmux -L "$socket" send-keys C-u C-l
-    wait_for_prompt
+    screen=$(tm capture-pane -p)
+    clear_line
     # A listing below the line, its descriptions after " -- " left out, or
     # else the one candidate the line was completed with.
     local listed
@@ -87,13 +77,6 @@ zsh_candidates() {
         line=${line%"${line##*[![:space:]]}"}
         printf '%s\n' "${line##* }"
     fi
-}
-
-wait_for_prompt() {
-    for _ in $(seq 100); do
-        tmux -L "$socket" capture-pane -p | grep -q '^READY> *$' && return
-        sleep 0.1
-    done
 }
 
 for ((i = 0; i < ${#cases[@]}; i += 2)); do

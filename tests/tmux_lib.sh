@@ -15,18 +15,25 @@ tm() {
     tmux -L "$tmux_socket" "$@"
 }
 
-# start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
-# zsh or fish) in $work, with PREFIX's bin/ and share/ on the paths and each
-# LINE, in that shell's language, run at the end of its start-up. Waits for
-# the first prompt. Sets shell_env to the env(1) command line that the shell
-# runs under, so that a test can run other commands the same way.
-start_shell() {
-    local shell=$1 prefix=$2
-    shift 2
+# set_shell_env PREFIX: sets shell_env to the env(1) command line that the
+# shells run under, PREFIX's bin/ and share/ on the paths, so that a test can
+# run other commands the same way.
+set_shell_env() {
+    local prefix=$1
     shell_env=(env -i "HOME=$home" "TERM=screen" "LANG=C.UTF-8"
         "PATH=$prefix/bin:/usr/bin:/bin" "XDG_DATA_DIRS=$prefix/share:/usr/share"
         "XDG_CONFIG_HOME=$home/config" "XDG_DATA_HOME=$home/data"
         "FZF_DEFAULT_OPTS=${FZF_DEFAULT_OPTS-}")
+}
+
+# start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
+# zsh or fish) in $work, under set_shell_env PREFIX, with each LINE, in that
+# shell's language, run at the end of its start-up. Waits for the first
+# prompt.
+start_shell() {
+    local shell=$1 prefix=$2
+    shift 2
+    set_shell_env "$prefix"
     local start
     case $shell in
         bash)
