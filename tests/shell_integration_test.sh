@@ -93,6 +93,8 @@ wait_screen '^emoji>' || fail "$shell: the picker did not open: $(screen)"
 tm send-keys -l tada
 wait_screen '^> :tada: ' || check "$shell: the picker's first match for tada" "$(screen)" "> :tada:"
 tm send-keys Enter
+# Typed before fzf has gone, the X would be fzf's to read.
+prompt_line "echo $tada" >/dev/null
 tm send-keys -l X
 check "$shell: picker, tada, Enter, then X" "$(run_hex)" "$(hex "${tada}X"$'\n')"
 
