@@ -22,7 +22,7 @@ cases=("emoji smile|smile" "emoji (usage listing)|" "emoji -completion-list|-com
 make_floors() {
     local floor=$work/floor_$(tr -c 'a-z' _ <<<"$1")
     shift
-    "$bench_build/bench/make_floor" "$@" >"$floor.c"
+    "$bench_build/make_floor" "$@" >"$floor.c"
     cc -O2 -static -nostdlib -fno-pie -no-pie -fno-stack-protector -fcf-protection=none \
         -fno-asynchronous-unwind-tables -DFLOOR_NOLIBC=1 -o "$floor.nolibc" "$floor.c"
     cc -O2 -static -o "$floor.glibc" "$floor.c"

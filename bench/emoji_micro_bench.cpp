@@ -6,7 +6,7 @@
 
 #include "codemap/emoji_code_map.hpp"
 #include "codemap/emoji_rows.hpp"
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 
 namespace {
 

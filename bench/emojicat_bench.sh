@@ -19,11 +19,11 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
     >/dev/null
 cmake --build "$build" -j >/dev/null
-emojicat=$build/emojicat/emojicat
+emojicat=$build/emojicat
 cc -O2 -static -o "$work/copy_loop" "$root/bench/copy_loop.c"
 
 # The text, and the same text with its codes turned into emoji.
-"$build/bench/make_git_log" "$megabytes" >"$work/codes.txt"
+"$build/make_git_log" "$megabytes" >"$work/codes.txt"
 "$emojicat" <"$work/codes.txt" >"$work/emoji.txt"
 cmp -s "$work/codes.txt" <("$work/copy_loop" <"$work/codes.txt") || {
     echo "the copy loop does not copy" >&2
@@ -88,7 +88,7 @@ for ((round = 0; round < rounds; round++)); do
             binary=$(command -v "$word" 2>/dev/null) || continue
             if [[ -f $binary ]]; then cat "$binary" >/dev/null; fi
         done
-        read -r wall rss status < <("$build/bench/emojicat_timed" "$work/$input" "${command[@]}")
+        read -r wall rss status < <("$build/emojicat_timed" "$work/$input" "${command[@]}")
         ((status == 0)) || {
             echo "$name failed with status $status" >&2
             exit 1

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 #include "recording_sink.hpp"
 
 namespace {

@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 source "$root/bench/bench_lib.sh"
 
 build_emoji "$bench_build"
-emoji=$(cat "$bench_build/bench/emoji_path")
+emoji=$bench_build/emoji
 
 row case "emoji / libc-free floor" "emoji / glibc floor" "glibc floor / libc-free floor" \
     "wall us: libc-free floor, glibc floor, emoji" "page faults: same order" \
@@ -30,7 +30,7 @@ for entry in "${cases[@]}"; do
         read -r nolibc_us nolibc_faults _
         read -r glibc_us glibc_faults glibc_vs_nolibc _
         read -r emoji_us emoji_faults emoji_vs_nolibc emoji_vs_glibc _
-    } < <("$bench_build/bench/process_bench" "$rounds" "$floor.nolibc" --vs "$floor.glibc" \
+    } < <("$bench_build/process_bench" "$rounds" "$floor.nolibc" --vs "$floor.glibc" \
         --vs "$emoji" "${args[@]}")
     row "$name" "$emoji_vs_nolibc" "$emoji_vs_glibc" "$glibc_vs_nolibc" \
         "$nolibc_us, $glibc_us, $emoji_us" "$nolibc_faults, $glibc_faults, $emoji_faults" \
@@ -48,7 +48,7 @@ peer() {
     {
         read -r floor_us _
         read -r peer_us peer_faults peer_vs_floor _
-    } < <("$bench_build/bench/process_bench" "$peer_rounds" "$smile_floor" --vs "$@")
+    } < <("$bench_build/process_bench" "$peer_rounds" "$smile_floor" --vs "$@")
     row "$name" "$peer_vs_floor" - - "$floor_us, -, $peer_us" "-, -, $peer_faults" -
 }
 
@@ -61,4 +61,4 @@ peer "node-emoji (npm), same lookup" env NODE_PATH="$work/node/node_modules" nod
     "console.log(require('node-emoji').get('smile'))"
 
 echo
-"$bench_build/bench/emoji_micro_bench" --benchmark_min_time=0.2
+"$bench_build/emoji_micro_bench" --benchmark_min_time=0.2

@@ -31,7 +31,7 @@ for i in "${!variants[@]}"; do
     read -r -a options <<<"${variants[$i]#*|}"
     build_emoji "$root/build-variant-$i" "${options[@]}"
     binary=$work/emoji_$i
-    cp "$(cat "$root/build-variant-$i/bench/emoji_path")" "$binary"
+    cp "$root/build-variant-$i/emoji" "$binary"
     relocations=$(readelf -W --relocs "$binary" | grep -c 'R_X86_64' || true)
     segments=$(readelf -W --program-headers "$binary" |
         awk '$1 == "LOAD" { f = ""; for (i = 7; i < NF; i++) f = f $i; print f }' | paste -sd ' ')
@@ -66,6 +66,6 @@ for entry in "${cases[@]}"; do
             read -r _ faults ratio _
             cells+=("$ratio, $faults")
         done
-    } < <("$bench_build/bench/process_bench" "$rounds" "${command[@]}")
+    } < <("$bench_build/process_bench" "$rounds" "${command[@]}")
     row "${cells[@]}" "$floor_faults"
 done

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "codemap/emoji_code_map.hpp"
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 #include "expected_output.hpp"
 #include "recording_sink.hpp"
 

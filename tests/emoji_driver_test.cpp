@@ -1,4 +1,4 @@
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 
 class RecordingSink final : public driver::OutputSink {
 public:

@@ -19,25 +19,24 @@ target_compile_options(emoji_nolibc_flags INTERFACE
     $<$<CXX_COMPILER_ID:GNU>:-mstringop-strategy=libcall>
     $<IF:$<BOOL:${EMOJI_NOLIBC_PIE}>,-fPIE,-fno-pie>
     -ffunction-sections -fdata-sections)
-target_compile_features(emoji_nolibc_flags INTERFACE cxx_std_20)
 
-add_library(emoji_core_nolibc STATIC ${emoji_core_sources})
-target_include_directories(emoji_core_nolibc PUBLIC ${emoji_include_dir})
+add_library(emoji_core_nolibc STATIC ${codemap_sources} emoji_driver.cpp)
+target_include_directories(emoji_core_nolibc PUBLIC
+    $<TARGET_PROPERTY:codemap,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:emoji_core,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(emoji_core_nolibc PUBLIC emoji_nolibc_flags)
 emoji_warnings(emoji_core_nolibc)
 
 # Calls to these are emitted after link-time optimisation has run, so they
 # must not take part in it; and pattern detection would turn their loops
 # into calls to themselves.
-add_library(emoji_nolibc_runtime STATIC memory_routines.cpp)
+add_library(emoji_nolibc_runtime STATIC nolibc/memory_routines.cpp)
 target_link_libraries(emoji_nolibc_runtime PRIVATE emoji_nolibc_flags)
 target_compile_options(emoji_nolibc_runtime PRIVATE
     $<$<CXX_COMPILER_ID:GNU>:-fno-tree-loop-distribute-patterns> -fno-lto)
 emoji_warnings(emoji_nolibc_runtime)
 
-add_executable(emoji start.cpp)
-# Where the hosted build puts it too: build/emoji.
-set_target_properties(emoji PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+add_executable(emoji nolibc/start.cpp)
 target_link_libraries(emoji PRIVATE emoji_core_nolibc emoji_nolibc_runtime)
 emoji_warnings(emoji)
 target_link_options(emoji PRIVATE
@@ -45,7 +44,7 @@ target_link_options(emoji PRIVATE
 if(EMOJI_NOLIBC_PIE)
     # The table holds no pointers and the start-up is flattened into one
     # function with no vtable left, so there is nothing to relocate.
-    set(emoji_no_dynamic_script ${CMAKE_CURRENT_SOURCE_DIR}/no_dynamic_section.ld)
+    set(emoji_no_dynamic_script ${CMAKE_CURRENT_SOURCE_DIR}/nolibc/no_dynamic_section.ld)
     target_link_options(emoji PRIVATE -static-pie -Wl,-T,${emoji_no_dynamic_script})
     set_target_properties(emoji PROPERTIES LINK_DEPENDS ${emoji_no_dynamic_script})
 else()

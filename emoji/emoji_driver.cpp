@@ -1,5 +1,5 @@
 // MIT licence: see LICENSE.
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 
 #include <array>
 #include <optional>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 
 namespace {
 

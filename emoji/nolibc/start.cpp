@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "driver/emoji_driver.hpp"
+#include "emoji/emoji_driver.hpp"
 #include "linux_syscalls.hpp"
 
 namespace {
