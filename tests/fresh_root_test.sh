@@ -11,6 +11,7 @@ source "$(dirname "$0")/test_lib.sh"
 
 deb_dir=$1
 work=$2
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 # This machine's release, as apt and debootstrap name it.
 release_codename() {
@@ -157,6 +158,14 @@ for locale in "" C.UTF-8; do
 done
 
 apt_get purge emoji
+# README's opt-in line for each shell does nothing once the package is gone.
+readme_lines=$(sed -n 's/^| \(bash\|zsh\|fish\) | `\(.*\)` | .*$/\1 \2/p' "$source_dir/README.md")
+check "README's opt-in lines" "$(cut -d ' ' -f 1 <<<"$readme_lines" | sort | tr '\n' ' ')" "bash fish zsh "
+while read -r shell line; do
+    check "$shell: README's line after purge" \
+        "$(chroot --userspec=tester:tester "$root" env -i HOME=/home/tester PATH=/usr/bin:/bin \
+            "$shell" -c "$line" 2>&1)" ""
+done <<<"$readme_lines"
 check "package's files after purge" \
     "$(while read -r path; do [[ -e $root$path ]] && echo "$path"; done < <(comm -23 "$work/package_files" "$work/before"))" ""
 check "nothing new after purge" "$(snapshot | comm -13 "$work/before" -)" ""
