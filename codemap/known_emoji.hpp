@@ -27,16 +27,16 @@ namespace detail {
 // U+FE0F, the emoji presentation selector, is EF B8 8F in UTF-8: three bytes
 // that start no other character, so leaving them out keeps a text whole.
 constexpr std::size_t skipSelectors(const char* text, std::size_t size, std::size_t at) {
-    while (at + 2 < size && text[at] == '\xEF' && text[at + 1] == '\xB8' && text[at + 2] == '\x8F') {
+    while (at + 2 < size && text[at] == '\xEF' && text[at + 1] == '\xB8' &&
+           text[at + 2] == '\x8F') {
         at += 3;
     }
     return at;
 }
 
 // Compares the UTF-8 texts byte by byte as if every U+FE0F were left out:
-// the order of unicodeEmoji. Plain pointers and a fast path for equal bytes
-// that are no selector's: knownEmojiRows runs this some 25,000 times at
-// compile time, where every call and check counts.
+// the order of unicodeEmoji. Plain pointers and indexes: in a constant
+// evaluation every call and check counts against the compiler's limit.
 constexpr int compareWithoutSelectors(std::string_view left, std::string_view right) {
     const char* const a = left.data();
     const char* const b = right.data();

@@ -84,29 +84,56 @@ TEST(KnownEmojiTest, RowsAreTheTablesAndTheAddedOnesSortedByKeyBytes) {
     EXPECT_EQ(knownEmojiRows.back().key, ":zzz:");
 }
 
+std::string withoutSelectors(std::string_view text) {
+    std::string bare{text};
+    for (std::size_t at; (at = bare.find("\uFE0F")) != std::string::npos;) bare.erase(at, 3);
+    return bare;
+}
+
 // The names that gemoji 8.1.0 points at another emoji than the table does:
 // each keeps the table's emoji, only qualified.
 TEST(KnownEmojiTest, RepointedNamesKeepTheTablesEmoji) {
-    for (const std::string_view name :
-         {"basketball_man", "beetle", "biking_man", "bowing_man", "bride_with_veil",
-          "construction_worker_man", "couple_with_heart_woman_man", "couplekiss_man_woman",
-          "cricket", "dancing_women", "email", "family_man_woman_boy", "frowning_woman",
-          "golfing_man", "guardsman", "haircut_woman", "male_detective", "man_in_tuxedo",
-          "man_with_turban", "massage_woman", "mountain_biking_man", "ng_woman", "no_good_woman",
-          "ok_woman", "policeman", "pouting_woman", "raising_hand_woman", "rowing_man",
-          "running_man", "sassy_woman", "surfing_man", "swimming_man", "tipping_hand_woman",
-          "walking_man", "weight_lifting_man"}) {
+    for (const std::string_view name : {"basketball_man",
+                                        "beetle",
+                                        "biking_man",
+                                        "bowing_man",
+                                        "bride_with_veil",
+                                        "construction_worker_man",
+                                        "couple_with_heart_woman_man",
+                                        "couplekiss_man_woman",
+                                        "cricket",
+                                        "dancing_women",
+                                        "email",
+                                        "family_man_woman_boy",
+                                        "frowning_woman",
+                                        "golfing_man",
+                                        "guardsman",
+                                        "haircut_woman",
+                                        "male_detective",
+                                        "man_in_tuxedo",
+                                        "man_with_turban",
+                                        "massage_woman",
+                                        "mountain_biking_man",
+                                        "ng_woman",
+                                        "no_good_woman",
+                                        "ok_woman",
+                                        "policeman",
+                                        "pouting_woman",
+                                        "raising_hand_woman",
+                                        "rowing_man",
+                                        "running_man",
+                                        "sassy_woman",
+                                        "surfing_man",
+                                        "swimming_man",
+                                        "tipping_hand_woman",
+                                        "walking_man",
+                                        "weight_lifting_man"}) {
         const std::string key = std::string{":"}.append(name).append(":");
         const auto table = emojiCodeMap.find(key);
         ASSERT_TRUE(table.has_value()) << key;
         EXPECT_EQ(knownValue(key), codemap::fullyQualified(*table)) << key;
-        // The table's emoji, give or take U+FE0F: no other one.
-        std::string bare{*knownValue(key)};
-        for (std::size_t at; (at = bare.find("\uFE0F")) != std::string::npos;) bare.erase(at, 3);
-        std::string tableBare{*table};
-        for (std::size_t at; (at = tableBare.find("\uFE0F")) != std::string::npos;)
-            tableBare.erase(at, 3);
-        EXPECT_EQ(bare, tableBare) << key;
+        EXPECT_EQ(withoutSelectors(knownValue(key).value_or("?")), withoutSelectors(*table))
+            << key << ": the table's emoji, give or take U+FE0F, and no other one";
     }
 }
 
@@ -119,7 +146,7 @@ TEST(KnownEmojiTest, FullyQualifiedAndOrderOfSingleTexts) {
         {{'1', 0x20E3}, {'1', 0xFE0F, 0x20E3}},
         {{0x1F3C3, 0x200D, 0x2640}, {0x1F3C3, 0x200D, 0x2640, 0xFE0F}},
         {{0x1F44D, 0x1F3FC}, {0x1F44D, 0x1F3FC}},
-        {{0x1F3FB}, {0x1F3FB}},          // a component alone: not listed as qualified
+        {{0x1F3FB}, {0x1F3FB}},                // a component alone: not listed as qualified
         {{0x00A9, 0xFE0E}, {0x00A9, 0xFE0E}},  // text presentation asked for
         {{'a'}, {'a'}},
         {{'1'}, {'1'}},
@@ -139,10 +166,10 @@ TEST(KnownEmojiTest, FullyQualifiedAndOrderOfSingleTexts) {
 TEST(KnownEmojiTest, PropertiesOfSingleCodePoints) {
     const std::vector<std::tuple<char32_t, bool, bool>> cases = {
         // code point, Emoji_Presentation, Emoji_Modifier_Base
-        {0x231A, true, false},   {0x00A9, false, false}, {0x2122, false, false},
-        {0x2764, false, false},  {0x26A1, true, false},  {0x1F600, true, false},
-        {0x1F44D, true, true},   {0x261D, false, true},  {0x26F9, false, true},
-        {0x1F3FB, true, false},  {'a', false, false},    {0x1F1E6, true, false},
+        {0x231A, true, false},    {0x00A9, false, false}, {0x2122, false, false},
+        {0x2764, false, false},   {0x26A1, true, false},  {0x1F600, true, false},
+        {0x1F44D, true, true},    {0x261D, false, true},  {0x26F9, false, true},
+        {0x1F3FB, true, false},   {'a', false, false},    {0x1F1E6, true, false},
         {0x10FFFF, false, false}, {0, false, false},
     };
     for (const auto& [point, presentation, modifierBase] : cases) {
@@ -184,7 +211,8 @@ std::vector<TestLine> emojiTestLines(const std::string& text) {
         if (line.empty() || line[0] == '#' || semicolon == std::string::npos) continue;
         std::vector<char32_t> points;
         std::istringstream hex{line.substr(0, semicolon)};
-        for (std::string word; hex >> word;) points.push_back(static_cast<char32_t>(std::stoul(word, nullptr, 16)));
+        for (std::string word; hex >> word;)
+            points.push_back(static_cast<char32_t>(std::stoul(word, nullptr, 16)));
         std::istringstream rest{line.substr(semicolon + 1)};
         TestLine entry{encode(points), ""};
         rest >> entry.status;
@@ -199,7 +227,8 @@ TEST(KnownEmojiTest, AgreesWithEmojiTestTxt) {
     const auto lines = emojiTestLines(*text);
     std::map<std::string, std::size_t> fullyQualifiedOrder;
     for (const auto& line : lines) {
-        if (line.status == "fully-qualified") fullyQualifiedOrder.emplace(line.emoji, fullyQualifiedOrder.size());
+        if (line.status == "fully-qualified")
+            fullyQualifiedOrder.emplace(line.emoji, fullyQualifiedOrder.size());
     }
     ASSERT_GT(fullyQualifiedOrder.size(), 3000U);
     for (const auto& row : knownEmojiRows) {
@@ -243,7 +272,8 @@ TEST(KnownEmojiTest, AgreesWithEmojiDataTxt) {
         const std::string range = line.substr(0, line.find_first_of(" ;"));
         const auto dots = range.find("..");
         const auto first = std::stoul(range.substr(0, dots), nullptr, 16);
-        const auto last = dots == std::string::npos ? first : std::stoul(range.substr(dots + 2), nullptr, 16);
+        const auto last =
+            dots == std::string::npos ? first : std::stoul(range.substr(dots + 2), nullptr, 16);
         for (auto point = first; point <= last; ++point) property[name][point] = true;
     }
     for (char32_t point = 0; point < 0x110000; ++point) {
