@@ -8,8 +8,8 @@ set -euo pipefail
 declare -A needs=(
     [build]="g++ cmake make"
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
-        dpkg-dev file lintian debootstrap"
-    [table]="npm python3"
+        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
+    [table]="npm nodejs python3 unicode-data"
     # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
     [fuzz]="clang libclang-rt-dev"
     # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for
@@ -21,7 +21,7 @@ declare -A needs=(
 
 # Packages whose command is enough, wherever it came from: a Node.js from
 # outside Debian carries its own npm, and conflicts with Debian's.
-declare -A command_of=([npm]=npm)
+declare -A command_of=([npm]=npm [nodejs]=node)
 
 (($# > 0)) || {
     echo "usage: tools/deps.sh TASK... (tasks: ${!needs[*]})" >&2
