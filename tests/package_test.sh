@@ -10,7 +10,7 @@ build=$1
 version=$2
 deb_dir=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
-require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf
+require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf nm
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
