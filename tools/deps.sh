@@ -10,7 +10,10 @@ declare -A needs=(
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
         dpkg-dev file lintian debootstrap"
     [table]="npm python3"
-    [fuzz]="clang libclang-rt-14-dev"
+    # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
+    [fuzz]="clang libclang-rt-dev"
+    # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for it
+    [arm64]="g++-aarch64-linux-gnu qemu-user googletest"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
 )
