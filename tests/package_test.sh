@@ -10,7 +10,7 @@ build=$1
 version=$2
 deb_dir=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
-require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf nm
+require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -21,16 +21,18 @@ tgz=$out/emoji-$version-Linux.tar.gz
 check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$(installed_files_for /)"
 
 # A .deb never carries a program linked statically with glibc (Debian Policy
-# 10.1): cpack refuses one from a build tree that holds such a program, as
-# this one does where the hosted programs link glibc statically, and makes
-# one from any other tree.
+# 10.1): cpack refuses one from a build tree that installs such a program,
+# as this one does where the hosted programs link glibc statically, and
+# makes one from any other tree. The tarball holds the programs as
+# installed: glibc's start-up files give a program its ABI note, which a
+# program without a C library lacks.
+mkdir "$out/tgz" && tar xzf "$tgz" -C "$out/tgz"
 glibc_static=()
-for program in emoji emojicat; do
-    binary=$build/$program
+for binary in "$out"/tgz/*/bin/*; do
     # grep -c reads to the end: with pipefail, grep -q could fail the pipe.
     if (($(readelf -lW "$binary" | grep -c 'Requesting program interpreter') == 0 &&
-        $(nm --defined-only "$binary" 2>/dev/null | grep -cw __libc_start_main) > 0)); then
-        glibc_static+=("$program")
+        $(readelf -SW "$binary" | grep -c '\.note\.ABI-tag') == 1)); then
+        glibc_static+=("${binary##*/}")
     fi
 done
 deb_from_build=$(cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/deb" 2>&1)
