@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the man page says the program does, checked against the program: the
-# exit statuses, the quoted and the described output, the examples.
+# exit statuses, which argument counts, the options, the quoted and the
+# described output, and every example, the script and completion ones run.
 # Usage: man_page_claims_test.sh MAN_PAGE EMOJI
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
