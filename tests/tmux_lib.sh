@@ -84,6 +84,7 @@ wait_screen() {
 }
 
 # The line the prompt stands on, once it reads as wanted or time is up.
+# With "squeezed" as a second argument, each run of spaces counts as one.
 prompt_line() {
     local want=$1 line="" deadline=$((SECONDS + 30))
     while :; do
@@ -94,6 +95,7 @@ prompt_line() {
             line=${line#READY>}
             line=${line# }
             line=${line%"${line##*[![:space:]]}"}
+            [[ ${2-} == squeezed ]] && line=$(tr -s ' ' <<<"$line")
         fi
         [[ $line == "$want" ]] && break
         ((SECONDS < deadline)) || break
