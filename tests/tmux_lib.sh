@@ -57,6 +57,7 @@ start_shell() {
         fish)
             mkdir -p "$home/config/fish"
             printf '%s\n' "function fish_prompt; echo -n 'READY> '; end" \
+                "function fish_mode_prompt; end" \
                 "set -g fish_greeting" "set -g fish_autosuggestion_enabled 0" \
                 "set -g fish_history ''" "$@" \
                 >"$home/config/fish/config.fish"
@@ -113,9 +114,16 @@ wait_empty_screen() {
     done
 }
 
-# Empties the command line and the screen.
+# Empties the command line and the screen. With vi_mode set, where the
+# keys differ from shell to shell, the line must be empty already: the
+# command clear clears the screen.
 clear_line() {
-    tm send-keys C-e C-u C-l
+    if [[ -n ${vi_mode-} ]]; then
+        tm send-keys -l clear
+        tm send-keys Enter
+    else
+        tm send-keys C-e C-u C-l
+    fi
     wait_empty_screen
 }
 
