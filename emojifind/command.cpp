@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "emojifind/cache.hpp"
 #include "emojifind/history.hpp"
 #include "emojifind/languages.hpp"
 #include "emojifind/tone.hpp"
@@ -133,6 +134,7 @@ Settings readSettings(const Options& options) {
     }
     const std::string_view cldrDir = environment("EMOJI_CLDR_DIR");
     settings.cldrDir = cldrDir.empty() ? defaultCldrDir : cldrDir;
+    settings.cacheDir = cacheDirectory(environment("XDG_CACHE_HOME"), environment("HOME"));
     if (environment("EMOJI_HISTORY") != "off")
         settings.historyPath = historyPath(environment("XDG_STATE_HOME"), environment("HOME"));
     if (options.tone) {
@@ -150,8 +152,8 @@ std::vector<Picks> readPicks(const Catalog& catalog, const std::string& historyP
     std::uint32_t position = 0;
     for (const std::string& emoji : history) {
         ++position;
-        if (const Entry* entry = catalog.find(emoji)) {
-            Picks& picked = picks[catalog.indexOf(*entry)];
+        if (const std::ptrdiff_t index = knownEmojiIndex(emoji); index >= 0) {
+            Picks& picked = picks[static_cast<std::size_t>(index)];
             ++picked.count;
             picked.last = position;
         }
@@ -164,13 +166,13 @@ int writeMatches(const Catalog& catalog, std::span<const Match> matches,
     if (limit && *limit < matches.size()) matches = matches.first(*limit);
     std::string out;
     for (const Match& match : matches) {
-        const Entry& entry = catalog.entry(match.entry);
+        const KnownEmoji& known = knownEmoji[match.entry];
         if (tone) {
-            out.append(withSkinTone(entry.emoji, *tone));
+            out.append(withSkinTone(emojiText(known), *tone));
         } else {
-            out.append(entry.emoji);
+            out.append(emojiText(known));
         }
-        out.append("\t").append(entry.firstCode).append("\t");
+        out.append("\t").append(firstCode(known)).append("\t");
         out.append(catalog.name(match.entry, match.language)).push_back('\n');
         if (out.size() >= 64 * 1024) {
             if (const int error = writeAll(STDOUT_FILENO, out)) return error;

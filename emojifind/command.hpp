@@ -37,6 +37,7 @@ struct Settings {
     std::vector<std::string> languages;
     std::string cldrDir;
     std::string historyPath;  // empty: no history
+    std::string cacheDir;     // empty: no cache
     std::optional<std::string_view> tone;
 };
 

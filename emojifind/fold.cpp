@@ -2,7 +2,6 @@
 #include "emojifind/fold.hpp"
 
 #include <unicode/ucol.h>
-#include <unicode/ucoleitr.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
@@ -16,16 +15,6 @@ constexpr bool isAsciiAlnum(char32_t c) {
 
 constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// A weight no ASCII character has, as a character of Unicode's last private
-// use plane: U+F0000 plus the weight, in UTF-8.
-void appendPrivate(std::uint32_t weight, std::string& out) {
-    const char32_t point = 0xF0000 + weight;
-    out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
 }
 
 }  // namespace
@@ -48,25 +37,27 @@ bool isWordCharacter(char32_t point) {
 }
 
 Folder::~Folder() {
-    if (elements_ != nullptr) ucol_closeElements(elements_);
     if (collator_ != nullptr) ucol_close(collator_);
 }
 
 void Folder::fold(std::string_view word, std::string& out) {
-    std::size_t at = 0;
-    while (at < word.size()) {
-        if (static_cast<unsigned char>(word[at]) < 0x80) {
-            out.push_back(asciiLower(word[at]));
-            ++at;
-            continue;
-        }
-        // Non-ASCII runs go to the collator whole, for the expansions and
-        // contractions that span characters.
-        std::size_t end = at;
-        while (end < word.size() && static_cast<unsigned char>(word[end]) >= 0x80) ++end;
-        foldWithCollator(word.substr(at, end - at), out);
-        at = end;
+    if (!openCollator()) {
+        for (const char c : word) out.push_back(asciiLower(c));
+        return;
     }
+    if (asciiByTable_) {
+        std::size_t at = 0;
+        while (at < word.size()) {
+            const auto byte = static_cast<unsigned char>(word[at]);
+            if (byte >= 0x80 || asciiKey_[byte] == 0) break;
+            ++at;
+        }
+        if (at == word.size()) {
+            for (const char c : word) out.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+            return;
+        }
+    }
+    foldWithCollator(word, out);
 }
 
 bool Folder::openCollator() {
@@ -74,53 +65,53 @@ bool Folder::openCollator() {
     if (collatorFailed_) return false;
     UErrorCode status = U_ZERO_ERROR;
     collator_ = ucol_open("", &status);
+    ucol_setStrength(collator_, UCOL_PRIMARY);
     // Text that is not in NFD-compatible order is normalized first.
     ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-    const UChar none[1] = {0};
-    elements_ = ucol_openElements(collator_, none, 0, &status);
     if (U_FAILURE(status)) {
+        if (collator_ != nullptr) ucol_close(collator_);
+        collator_ = nullptr;
         collatorFailed_ = true;
         return false;
     }
-    for (const char c : std::string_view{"0123456789abcdefghijklmnopqrstuvwxyz"}) {
-        const UChar text[1] = {static_cast<UChar>(c)};
-        ucol_setText(elements_, text, 1, &status);
-        const std::int32_t element = ucol_next(elements_, &status);
-        if (U_SUCCESS(status) && element != UCOL_NULLORDER) {
-            asciiOfPrimary_.emplace(ucol_primaryOrder(element), c);
-        }
+    constexpr std::string_view alnum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    bool oneByteEach = true;
+    for (const char c : alnum) {
+        const std::string key = sortKey(std::string_view{&c, 1});
+        oneByteEach = oneByteEach && key.size() == 1;
+        asciiKey_[static_cast<unsigned char>(c)] = key.empty() ? '\0' : key[0];
     }
-    return U_SUCCESS(status);
+    // Keys put together must be the collator's own, across letters and digits.
+    std::string together;
+    for (const char c : alnum) together.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+    asciiByTable_ = oneByteEach && sortKey(alnum) == together;
+    return true;
 }
 
-void Folder::foldWithCollator(std::string_view run, std::string& out) {
-    if (!openCollator()) {
-        out.append(run);
-        return;
-    }
+std::string Folder::sortKey(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
-    utf16_.resize(run.size());
+    utf16_.resize(text.size());
     std::int32_t length = 0;
     u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &length,
-                         run.data(), static_cast<std::int32_t>(run.size()), 0xFFFD, nullptr,
+                         text.data(), static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr,
                          &status);
-    ucol_setText(elements_, utf16_.data(), length, &status);
-    if (U_FAILURE(status)) {
-        out.append(run);
-        return;
-    }
+    if (U_FAILURE(status)) return std::string{text};
+    key_.resize(key_.size() < 64 ? 64 : key_.size());
     while (true) {
-        const std::int32_t element = ucol_next(elements_, &status);
-        if (U_FAILURE(status) || element == UCOL_NULLORDER) break;
-        const auto primary = static_cast<std::uint32_t>(ucol_primaryOrder(element));
-        if (primary == 0) continue;  // accents, case, ignorable characters
-        const auto ascii = asciiOfPrimary_.find(primary);
-        if (ascii != asciiOfPrimary_.end()) {
-            out.push_back(ascii->second);
-        } else {
-            appendPrivate(primary, out);
+        const std::int32_t size = ucol_getSortKey(collator_, utf16_.data(), length,
+                                                  reinterpret_cast<std::uint8_t*>(key_.data()),
+                                                  static_cast<std::int32_t>(key_.size()));
+        if (size <= 0) return {};
+        if (static_cast<std::size_t>(size) <= key_.size()) {
+            // Primary strength: the primary weights, then the terminating zero.
+            return key_.substr(0, static_cast<std::size_t>(size) - 1);
         }
+        key_.resize(static_cast<std::size_t>(size));
     }
+}
+
+void Folder::foldWithCollator(std::string_view word, std::string& out) {
+    out.append(sortKey(word));
 }
 
 }  // namespace emojifind

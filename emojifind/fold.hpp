@@ -2,13 +2,12 @@
 // licence: see LICENSE.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 struct UCollator;
-struct UCollationElements;
 
 namespace emojifind {
 
@@ -24,10 +23,11 @@ std::pair<char32_t, std::size_t> nextCodePoint(std::string_view text, std::size_
 
 // Folds a word so that two words compare equal when they differ only in
 // case, accents or ligatures (fusée and fusee, cœur and coeur, Straße and
-// strasse): the primary collation weights of Unicode's root collation,
-// each written as the ASCII letter or digit that has that weight, or else
-// as a private-use character. ASCII text is folded without ICU; the
-// collator is opened for the first word that needs it.
+// strasse): the primary level of its sort key in Unicode's root collation.
+// The sort key of a word's first letters is, but for a few scripts that
+// reorder vowels (Thai, Lao), the start of the word's: so a folded prefix
+// is a prefix of the folded word. Words of ASCII letters and digits are
+// put together from each letter's key where the collator's keys allow it.
 class Folder {
 public:
     Folder() = default;
@@ -44,14 +44,18 @@ public:
     }
 
 private:
-    void foldWithCollator(std::string_view run, std::string& out);
+    void foldWithCollator(std::string_view word, std::string& out);
     bool openCollator();
+    std::string sortKey(std::string_view text);
 
     UCollator* collator_ = nullptr;
-    UCollationElements* elements_ = nullptr;
     bool collatorFailed_ = false;
-    std::unordered_map<std::uint32_t, char> asciiOfPrimary_;
+    // Each ASCII letter's and digit's one-byte key, 0 for the others, when
+    // every key is one byte and keys put together equal the collator's.
+    std::array<char, 128> asciiKey_{};
+    bool asciiByTable_ = false;
     std::u16string utf16_;
+    std::string key_;
 };
 
 template <typename Each>

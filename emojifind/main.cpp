@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 
+#include "emojifind/cache.hpp"
 #include "emojifind/command.hpp"
 #include "emojifind/history.hpp"
 #include "emojifind/tone.hpp"
@@ -46,11 +47,11 @@ int main(int argc, char* argv[]) {
     }
 
     Folder folder;
-    const Catalog catalog{settings.languages, settings.cldrDir, folder};
+    const Catalog catalog = loadCatalog(settings.languages, settings.cldrDir, settings.cacheDir, folder);
     const std::vector<Picks> picks = readPicks(catalog, settings.historyPath);
     const std::vector<Match> matches =
         options.words.empty() ? listAll(catalog, picks)
-                              : search(catalog, parseQuery(options.words, catalog, folder), picks);
+                              : search(catalog, parseQuery(options.words, folder), picks);
     if (const int error = writeMatches(catalog, matches, options.limit, tone)) {
         reportWriteError(error);
         return exitNotFound;

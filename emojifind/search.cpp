@@ -2,6 +2,7 @@
 #include "emojifind/search.hpp"
 
 #include <algorithm>
+#include <array>
 #include <tuple>
 
 namespace emojifind {
@@ -90,18 +91,44 @@ void improve(Grade& grade, Measure& measure, const Grade& found, const Measure& 
     }
 }
 
+// A short code as the query's code is compared with it: no colons, no
+// separators but a leading "-".
+std::string codeKey(std::string_view code) {
+    if (code.size() > 1 && code.front() == ':' && code.back() == ':') code = code.substr(1, code.size() - 2);
+    std::string key;
+    for (std::size_t at = 0; at < code.size(); ++at) {
+        if (at > 0 && isSeparator(code[at])) continue;
+        key.push_back(lowerAscii(code[at]));
+    }
+    return key;
+}
+
+void weighCodes(const Query& query, const KnownEmoji& known, Evidence& evidence) {
+    if (query.code.empty()) return;
+    for (std::size_t at = known.codesBegin; at < known.codesEnd; ++at) {
+        // Codes are short and plain: their key fits a buffer on the stack.
+        const std::string_view code = codemap::knownEmojiRows[rowsByEmoji[at]].key;
+        std::array<char, codemap::maxKeySize> buffer{};
+        std::size_t size = 0;
+        for (std::size_t from = 1; from + 1 < code.size() && size < buffer.size(); ++from) {
+            if (from > 1 && isSeparator(code[from])) continue;
+            buffer[size++] = code[from];
+        }
+        const std::string_view key{buffer.data(), size};
+        if (key == query.code) evidence.exactCode = true;
+        if (key.find(query.code) != std::string_view::npos) evidence.codeSubstring = true;
+    }
+}
+
 void weigh(const Catalog& catalog, const Query& query, std::span<const Field> fields,
            Evidence& evidence) {
+    const bool severalWords = query.words.size() > 1;
     for (const Field& field : fields) {
         const std::string_view joined = catalog.joined(field);
-        const bool weak = field.common;
+        const bool weak = field.common != 0;
         const Measure size{field.kind == FieldKind::keyword, field.wordCount,
                            static_cast<std::uint32_t>(joined.size())};
-        if (field.kind == FieldKind::code) {
-            if (joined == query.code) evidence.exactCode = true;
-            if (!query.code.empty() && joined.find(query.code) != std::string_view::npos)
-                evidence.codeSubstring = true;
-        } else if (joined == query.joined) {
+        if (field.kind != FieldKind::code && joined == query.joined) {
             improve(evidence.field, evidence.fieldMeasure, {Tier::wholeField, weak}, size);
         }
         const std::span<const Word> words = catalog.words(field);
@@ -109,7 +136,8 @@ void weigh(const Catalog& catalog, const Query& query, std::span<const Field> fi
             const std::string_view text = catalog.text(word);
             // The query joined may run on over the next words: "face palm"
             // finds "facepalming", "facepalm" finds "face palm".
-            if (query.words.size() > 1 || query.joined.size() > text.size()) {
+            if ((severalWords || query.joined.size() > text.size()) && !query.joined.empty() &&
+                text.front() == query.joined.front()) {
                 const std::size_t start = word.offset - words.front().offset;
                 if (joined.substr(start).starts_with(query.joined))
                     improve(evidence.field, evidence.fieldMeasure, {Tier::wordPrefixes, weak}, size);
@@ -138,16 +166,15 @@ struct Ranked {
 
 // The sort key of a ranked entry: tier, language, picks, then the matched
 // text's words and length, then Unicode's emoji order.
-auto sortKey(const Catalog& catalog, std::span<const Picks> picks, const Ranked& ranked) {
+auto sortKey(std::span<const Picks> picks, const Ranked& ranked) {
     const Picks picked = picks.empty() ? Picks{} : picks[ranked.entry];
     return std::tuple{ranked.grade, ranked.language, ~picked.count, ~picked.last, ranked.measure,
-                      catalog.entry(ranked.entry).order, ranked.entry};
+                      knownEmoji[ranked.entry].order, ranked.entry};
 }
 
-std::vector<Match> sorted(const Catalog& catalog, std::span<const Picks> picks,
-                          std::vector<Ranked>& ranked) {
+std::vector<Match> sorted(std::span<const Picks> picks, std::vector<Ranked>& ranked) {
     std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
-        return sortKey(catalog, picks, a) < sortKey(catalog, picks, b);
+        return sortKey(picks, a) < sortKey(picks, b);
     });
     std::vector<Match> matches;
     matches.reserve(ranked.size());
@@ -167,12 +194,12 @@ std::string withoutSkinTones(std::string_view emoji) {
     return out;
 }
 
-Query parseQuery(std::span<const std::string_view> words, const Catalog& catalog, Folder& folder) {
+Query parseQuery(std::span<const std::string_view> words, Folder& folder) {
     Query query;
     std::string code;
     for (const std::string_view word : words) {
-        if (const Entry* entry = catalog.find(withoutSkinTones(word))) {
-            query.emoji.push_back(static_cast<std::uint32_t>(catalog.indexOf(*entry)));
+        if (const std::ptrdiff_t index = knownEmojiIndex(withoutSkinTones(word)); index >= 0) {
+            query.emoji.push_back(static_cast<std::uint32_t>(index));
             continue;
         }
         if (!code.empty()) code.push_back('_');
@@ -183,13 +210,7 @@ Query parseQuery(std::span<const std::string_view> words, const Catalog& catalog
             query.words.push_back(std::move(folded));
         });
     }
-    // As a short code: colons at the ends left out, separators within it too.
-    std::string_view bare = code;
-    if (bare.size() > 1 && bare.front() == ':' && bare.back() == ':') bare = bare.substr(1, bare.size() - 2);
-    for (std::size_t at = 0; at < bare.size(); ++at) {
-        if (at > 0 && isSeparator(bare[at])) continue;
-        query.code.push_back(lowerAscii(bare[at]));
-    }
+    query.code = codeKey(code);
     return query;
 }
 
@@ -204,7 +225,8 @@ std::vector<Match> search(const Catalog& catalog, const Query& query, std::span<
         for (std::uint32_t entry = 0; entry < catalog.size(); ++entry) {
             evidence = Evidence{};
             evidence.levels.assign(query.words.size(), Level::none);
-            weigh(catalog, query, catalog.fields(catalog.entry(entry).codes), evidence);
+            weighCodes(query, knownEmoji[entry], evidence);
+            weigh(catalog, query, catalog.fields(catalog.codeSide(entry)), evidence);
             Ranked best{{Tier::noMatch, false}, 0, entry, {}};
             for (std::size_t language = 0; language < catalog.sideCount(); ++language) {
                 weigh(catalog, query, catalog.fields(catalog.side(entry, language)), evidence);
@@ -217,7 +239,7 @@ std::vector<Match> search(const Catalog& catalog, const Query& query, std::span<
                 ranked.push_back(best);
         }
     }
-    return sorted(catalog, picks, ranked);
+    return sorted(picks, ranked);
 }
 
 std::vector<Match> listAll(const Catalog& catalog, std::span<const Picks> picks) {
@@ -225,7 +247,7 @@ std::vector<Match> listAll(const Catalog& catalog, std::span<const Picks> picks)
     ranked.reserve(catalog.size());
     for (std::uint32_t entry = 0; entry < catalog.size(); ++entry)
         ranked.push_back({{Tier::emojiItself, false}, 0, entry, {}});
-    return sorted(catalog, picks, ranked);
+    return sorted(picks, ranked);
 }
 
 }  // namespace emojifind

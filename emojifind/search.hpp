@@ -19,8 +19,7 @@ struct Query {
     std::vector<std::uint32_t> emoji;    // the entries of WORDs that are emoji
 };
 
-[[nodiscard]] Query parseQuery(std::span<const std::string_view> words, const Catalog& catalog,
-                               Folder& folder);
+[[nodiscard]] Query parseQuery(std::span<const std::string_view> words, Folder& folder);
 
 // How often and how lately an emoji was picked: later picks have a higher last.
 struct Picks {
