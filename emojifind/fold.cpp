@@ -1,0 +1,117 @@
+// MIT licence: see LICENSE.
+#include "emojifind/fold.hpp"
+
+#include <unicode/ucol.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+namespace emojifind {
+namespace {
+
+constexpr bool isAsciiAlnum(char32_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+std::pair<char32_t, std::size_t> nextCodePoint(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) return {byte, at + 1};
+    auto index = static_cast<std::int32_t>(at);
+    UChar32 point = 0;
+    U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), index,
+            static_cast<std::int32_t>(text.size()), point);
+    return {point < 0 ? char32_t{0xFFFD} : static_cast<char32_t>(point),
+            static_cast<std::size_t>(index)};
+}
+
+bool isWordCharacter(char32_t point) {
+    if (point < 0x80) return isAsciiAlnum(point);
+    const auto c = static_cast<UChar32>(point);
+    return u_isalnum(c) != 0 || (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+}
+
+Folder::~Folder() {
+    if (collator_ != nullptr) ucol_close(collator_);
+}
+
+void Folder::fold(std::string_view word, std::string& out) {
+    if (!openCollator()) {
+        for (const char c : word) out.push_back(asciiLower(c));
+        return;
+    }
+    if (asciiByTable_) {
+        std::size_t at = 0;
+        while (at < word.size()) {
+            const auto byte = static_cast<unsigned char>(word[at]);
+            if (byte >= 0x80 || asciiKey_[byte] == 0) break;
+            ++at;
+        }
+        if (at == word.size()) {
+            for (const char c : word) out.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+            return;
+        }
+    }
+    foldWithCollator(word, out);
+}
+
+bool Folder::openCollator() {
+    if (collator_ != nullptr) return true;
+    if (collatorFailed_) return false;
+    UErrorCode status = U_ZERO_ERROR;
+    collator_ = ucol_open("", &status);
+    ucol_setStrength(collator_, UCOL_PRIMARY);
+    // Text that is not in NFD-compatible order is normalized first.
+    ucol_setAttribute(collator_, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    if (U_FAILURE(status)) {
+        if (collator_ != nullptr) ucol_close(collator_);
+        collator_ = nullptr;
+        collatorFailed_ = true;
+        return false;
+    }
+    constexpr std::string_view alnum = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    bool oneByteEach = true;
+    for (const char c : alnum) {
+        const std::string key = sortKey(std::string_view{&c, 1});
+        oneByteEach = oneByteEach && key.size() == 1;
+        asciiKey_[static_cast<unsigned char>(c)] = key.empty() ? '\0' : key[0];
+    }
+    // Keys put together must be the collator's own, across letters and digits.
+    std::string together;
+    for (const char c : alnum) together.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+    asciiByTable_ = oneByteEach && sortKey(alnum) == together;
+    return true;
+}
+
+std::string Folder::sortKey(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    utf16_.resize(text.size());
+    std::int32_t length = 0;
+    u_strFromUTF8WithSub(utf16_.data(), static_cast<std::int32_t>(utf16_.size()), &length,
+                         text.data(), static_cast<std::int32_t>(text.size()), 0xFFFD, nullptr,
+                         &status);
+    if (U_FAILURE(status)) return std::string{text};
+    key_.resize(key_.size() < 64 ? 64 : key_.size());
+    while (true) {
+        const std::int32_t size = ucol_getSortKey(collator_, utf16_.data(), length,
+                                                  reinterpret_cast<std::uint8_t*>(key_.data()),
+                                                  static_cast<std::int32_t>(key_.size()));
+        if (size <= 0) return {};
+        if (static_cast<std::size_t>(size) <= key_.size()) {
+            // Primary strength: the primary weights, then the terminating zero.
+            return key_.substr(0, static_cast<std::size_t>(size) - 1);
+        }
+        key_.resize(static_cast<std::size_t>(size));
+    }
+}
+
+void Folder::foldWithCollator(std::string_view word, std::string& out) {
+    out.append(sortKey(word));
+}
+
+}  // namespace emojifind
