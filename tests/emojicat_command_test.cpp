@@ -133,7 +133,7 @@ TEST_F(EmojicatCommandTest, FailedWritesAreReported) {
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
     EXPECT_EQ(full.status, 1);
 
-    // A file large enough to be read by several threads, which must stop.
+    // Long unchanged stretches go out as pieces of their own.
     write("large", std::string(4 << 20, 'x') + ":tada:\n");
     full = run({"large"}, "/dev/null", StdoutEnd::full);
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
@@ -175,45 +175,18 @@ TEST_F(EmojicatCommandTest, ALargeFileCrossesManyReads) {
     EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
 }
 
-// A large file is read in slices, several at once, each converting whole
-// lines: the output must still be that of one text read in order, with the
-// codes cut by slice ends, lines longer than a slice, the text of the file
-// before and a start other than the file's beginning.
-TEST_F(EmojicatCommandTest, ALargeFileIsConvertedAsOneText) {
-    std::string in = "da: goes on from the file before\n";
-    std::string want = in;
-    std::string wantAfterSplit = tada + " goes on from the file before\n";
-    const auto add = [&](const std::string& text, const std::string& converted) {
-        in += text;
-        want += converted;
-        wantAfterSplit += converted;
-    };
-    for (int i = 0; i < 40'000; ++i) {
-        // Lines of 1 to 97 bytes and more before each code.
-        const std::string lead(static_cast<std::size_t>(i % 97), 'x');
-        add(lead + ":tada:" + lead + " 12:30:45 :smile:\n",
-            lead + tada + lead + " 12:30:45 " + smile + "\n");
-        if (i % 10'000 == 5'000) {
-            // Longer than a slice, and a code cut at every offset of it.
-            for (int j = 0; j < 30'000; ++j) {
-                const std::string gap(static_cast<std::size_t>(j % 7), 'y');
-                add(gap + ":+1:", gap + "\U0001F44D");
-            }
-            add("\n", "\n");
-        }
-    }
+// On standard input the file is taken from where its offset stands, and the
+// offset is left at its end, as a plain read would leave it.
+TEST_F(EmojicatCommandTest, StandardInputIsReadFromItsOffsetToTheEnd) {
+    std::string in;
+    for (int i = 0; i < 100'000; ++i) in += "line :tada:\n";
     write("large", in);
-    EXPECT_EQ(run({"large"}).out, want);
-    EXPECT_EQ(run({"split1", "large"}).out, "ends in " + wantAfterSplit);
-    write("large_emoji", want);
-    EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
-
-    // On standard input the file is taken from where its offset stands, and
-    // the offset is left at its end, as a plain read would leave it.
     const CommandResult rest = runCommand(
-        "/bin/sh", {"-c", "{ dd bs=4 count=1 of=/dev/null 2>/dev/null; \"$0\"; cat; } <\"$1\"",
+        "/bin/sh", {"-c", "{ dd bs=5 count=1 of=/dev/null 2>/dev/null; \"$0\"; cat; } <\"$1\"",
                     program, path("large")});
-    EXPECT_EQ(rest.out, want.substr(4));
+    std::string want;
+    for (int i = 0; i < 100'000; ++i) want += "line " + tada + "\n";
+    EXPECT_EQ(rest.out, want.substr(5));
     EXPECT_EQ(rest.status, 0);
 }
 

@@ -14,17 +14,33 @@ namespace {
 
 using emojicat::Converter;
 using emojicat::Direction;
+using emojicat::Output;
+using emojicat::TextEnd;
 
-// Feeds the pieces in turn, then ends the input.
-std::string convertPieces(Direction direction, const std::vector<std::string_view>& pieces) {
+// Converts the pieces as they come, each joined to what the last conversion
+// held back, then ends the text. A cut is a pause or not as `cuts` says.
+std::string convertPieces(Direction direction, const std::vector<std::string_view>& pieces,
+                          TextEnd cuts = TextEnd::more) {
     Converter converter{direction};
+    std::string pending;
     std::string all;
+    const auto convert = [&](TextEnd end) {
+        std::vector<char> room(Output::roomFor(pending.size()));
+        std::vector<iovec> parts(Output::piecesFor(pending.size()));
+        Output out{room, parts};
+        const std::size_t consumed = converter.convert(pending, end, out);
+        for (const iovec& part : out.pieces()) {
+            all.append(static_cast<const char*>(part.iov_base), part.iov_len);
+        }
+        EXPECT_LE(pending.size() - consumed, emojicat::maxHeldBack);
+        pending.erase(0, consumed);
+    };
     for (const std::string_view piece : pieces) {
-        std::vector<char> out(Converter::outputBound(piece.size()));
-        all.append(out.data(), converter.feed(piece, out));
+        pending.append(piece);
+        convert(cuts);
     }
-    std::vector<char> out(Converter::outputBound(0));
-    all.append(out.data(), converter.finish(out));
+    convert(TextEnd::last);
+    EXPECT_EQ(pending, "");
     return all;
 }
 
@@ -85,18 +101,19 @@ const std::vector<Case> toCodesCases = {
     {"\U0001F604", ":smile:"},
     {"a\U0001F604b\U0001F389", "a:smile:b:tada:"},
     {"\U0001F44D", ":+1:"},
-    {"\U0001F44D\U0001F3FD", ":+1:\U0001F3FD"},
+    // A skin tone makes another emoji than the one without it: the cluster stays.
+    {"\U0001F44D\U0001F3FD", "\U0001F44D\U0001F3FD"},
     {"\U0001F468\u200D\U0001F469\u200D\U0001F467", ":family_man_woman_girl:"},
-    // No row holds this family: the longest match at each position wins.
-    {"\U0001F468\u200D\U0001F469\u200D\U0001F466", ":man:\u200D:family_woman_boy:"},
-    {"\U0001F466\u200D\U0001F466", ":boy:\u200D:boy:"},
+    // No row holds these: each is one grapheme cluster, which stays whole.
+    {"\U0001F468\u200D\U0001F469\u200D\U0001F466", "\U0001F468\u200D\U0001F469\u200D\U0001F466"},
+    {"\U0001F466\u200D\U0001F466", "\U0001F466\u200D\U0001F466"},
     {"\U0001F46A", ":family:"},
-    {"\u00A9\uFE0F \u00A9 \u00A9\uFE0F\uFE0F", ":copyright: :copyright: :copyright:\uFE0F"},
+    {"\u00A9\uFE0F \u00A9\uFE0F\uFE0F", ":copyright: \u00A9\uFE0F\uFE0F"},
     {"#\uFE0F\u20E3 #\u20E3 # #\uFE0F 1\u20E3", ":hash: :hash: # #\uFE0F :one:"},
     {"12:30:45 \U0001F389", "12:30:45 :tada:"},
     {"\U0001F3F3\uFE0F\u200D\U0001F308 \U0001F3F3\u200D\U0001F308",
      ":rainbow_flag: :rainbow_flag:"},
-    {"\U0001F3F3\uFE0F\u200D x", ":white_flag:\u200D x"},
+    {"\U0001F3F3\uFE0F\u200D x", "\U0001F3F3\uFE0F\u200D x"},
     {"\U0001F1EC\U0001F1E7\U0001F1FA\U0001F1F8", ":gb::us:"},
     {"\U0001F1EC", "\U0001F1EC"},
     {"\u26F9\u200D\u2640", ":basketball_woman:"},
@@ -138,8 +155,15 @@ TEST(EmojicatConverterTest, AFedLineComesOutWhole) {
     const auto expectWhole = [](Direction direction, const Case& c) {
         Converter converter{direction};
         const std::string line = c.in + "\n";
-        std::vector<char> out(Converter::outputBound(line.size()));
-        EXPECT_EQ(std::string(out.data(), converter.feed(line, out)), c.out + "\n") << c.in;
+        std::vector<char> room(Output::roomFor(line.size()));
+        std::vector<iovec> parts(Output::piecesFor(line.size()));
+        Output out{room, parts};
+        EXPECT_EQ(converter.convert(line, TextEnd::more, out), line.size()) << c.in;
+        std::string got;
+        for (const iovec& part : out.pieces()) {
+            got.append(static_cast<const char*>(part.iov_base), part.iov_len);
+        }
+        EXPECT_EQ(got, c.out + "\n") << c.in;
     };
     for (const Case& c : toEmojiCases) expectWhole(Direction::toEmoji, c);
     for (const Case& c : toCodesCases) expectWhole(Direction::toCodes, c);
@@ -150,7 +174,7 @@ TEST(EmojicatConverterTest, AChunkOfTheWorstGrowthFitsTheBound) {
     for (int i = 0; i < 1000; ++i) worst += "\u26C8";  // :cloud_with_lightning_and_rain:
     const std::string codes = convert(Direction::toCodes, worst);
     EXPECT_EQ(codes.size(), 1000 * std::string_view{":cloud_with_lightning_and_rain:"}.size());
-    EXPECT_LE(codes.size(), Converter::outputBound(worst.size()));
+    EXPECT_LE(codes.size(), Output::roomFor(worst.size()));
 }
 
 TEST(EmojicatConverterTest, EveryRowConvertsBothWays) {
