@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
-# Regenerates the row list from the npm package gemoji, at the version in
-# tools/gemoji_version, and fails if it differs from codemap/emoji_rows.hpp.
-# Run with --write to replace the file instead. Needs npm and python3.
+# Regenerates every generated source in codemap/ and fails if one differs
+# from the committed file:
+#   emoji_rows.hpp        npm gemoji at tools/gemoji_version (the table)
+#   emoji_rows_added.hpp  npm gemoji at tools/gemoji_added_version, less the table's names
+#   unicode_emoji.hpp     Debian unicode-data at tools/unicode_data_version
+#   emoji_rows_qualified.hpp  the fully-qualified values of the two gemoji's rows
+# Run with --write to replace the files instead. Needs npm, node and python3.
+# EMOJI_UNICODE_DIR names another directory holding emoji-test.txt and
+# emoji-data.txt than the installed package's (for the tests' fixtures);
+# EMOJI_GEMOJI_TARBALLS: see tools/gemoji_lib.sh.
 set -euo pipefail
 source "$(dirname "$0")/gemoji_lib.sh"
-python3 "$root/tools/generate_emoji_rows.py" "$gemoji_index" >"$work/emoji_rows.hpp"
-if [[ ${1:-} == --write ]]; then
-    cp "$work/emoji_rows.hpp" "$root/codemap/emoji_rows.hpp"
-else
-    diff -u "$root/codemap/emoji_rows.hpp" "$work/emoji_rows.hpp" && echo "codemap/emoji_rows.hpp is up to date"
+
+unicode_dir=${EMOJI_UNICODE_DIR:-/usr/share/unicode/emoji}
+if [[ -z ${EMOJI_UNICODE_DIR:-} ]]; then
+    installed=$(dpkg-query -W -f='${Version}' unicode-data 2>/dev/null) || installed=none
+    [[ ${installed%%-*} == "$unicode_data_version" ]] || {
+        echo "check_emoji_rows.sh: needs Debian's unicode-data $unicode_data_version, found $installed" >&2
+        exit 1
+    }
 fi
+
+table_index=$(unpack_gemoji "$gemoji_version")
+added_index=$(unpack_gemoji "$gemoji_added_version")
+mkdir "$work/codemap"
+python3 "$root/tools/generate_emoji_rows.py" "$table_index" >"$work/codemap/emoji_rows.hpp"
+python3 "$root/tools/generate_emoji_rows.py" "$table_index" --added "$added_index" \
+    >"$work/codemap/emoji_rows_added.hpp"
+python3 "$root/tools/generate_unicode_emoji.py" "$unicode_dir" >"$work/codemap/unicode_emoji.hpp"
+python3 "$root/tools/generate_emoji_rows.py" "$table_index" --qualified "$added_index" "$unicode_dir" \
+    >"$work/codemap/emoji_rows_qualified.hpp"
+
+status=0
+for file in emoji_rows.hpp emoji_rows_added.hpp unicode_emoji.hpp emoji_rows_qualified.hpp; do
+    if [[ ${1:-} == --write ]]; then
+        cp "$work/codemap/$file" "$root/codemap/$file"
+    elif diff -u "$root/codemap/$file" "$work/codemap/$file"; then
+        echo "codemap/$file is up to date"
+    else
+        echo "codemap/$file differs from its data: tools/check_emoji_rows.sh --write regenerates it" >&2
+        status=1
+    fi
+done
+exit "$status"

@@ -8,8 +8,8 @@ set -euo pipefail
 declare -A needs=(
     [build]="g++ cmake make"
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
-        dpkg-dev file lintian debootstrap"
-    [table]="npm python3"
+        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
+    [table]="npm nodejs python3 unicode-data"
     [fuzz]="clang libclang-rt-14-dev"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
@@ -17,7 +17,7 @@ declare -A needs=(
 
 # Packages whose command is enough, wherever it came from: a Node.js from
 # outside Debian carries its own npm, and conflicts with Debian's.
-declare -A command_of=([npm]=npm)
+declare -A command_of=([npm]=npm [nodejs]=node)
 
 (($# > 0)) || {
     echo "usage: tools/deps.sh TASK... (tasks: ${!needs[*]})" >&2

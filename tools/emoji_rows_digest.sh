@@ -6,6 +6,7 @@
 # there shows as a mismatch. Needs npm and python3.
 set -euo pipefail
 source "$(dirname "$0")/gemoji_lib.sh"
+gemoji_index=$(unpack_gemoji "$gemoji_version")
 python3 - "$gemoji_index" <<'PYTHON' | LC_ALL=C sort | sha256sum | cut -d' ' -f1
 import json
 import sys
