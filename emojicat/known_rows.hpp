@@ -7,16 +7,15 @@
 #include <iterator>
 #include <string_view>
 
-#include "codemap/emoji_code_map.hpp"
-#include "codemap/emoji_rows.hpp"
+#include "codemap/known_emoji.hpp"
 
 namespace emojicat {
 
-inline constexpr auto& knownRows = codemap::emojiRows;
+inline constexpr auto& knownRows = codemap::knownEmojiRows;
 
 // Whether a code point is shown as text unless U+FE0F follows it.
-constexpr bool textByDefault(char32_t) {
-    return false;
+constexpr bool textByDefault(char32_t point) {
+    return !codemap::hasEmojiPresentation(point);
 }
 
 inline constexpr std::size_t knownRowCount = std::size(knownRows);
