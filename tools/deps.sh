@@ -6,7 +6,7 @@
 set -euo pipefail
 
 declare -A needs=(
-    [build]="g++ cmake make"
+    [build]="g++ cmake make libutf8proc-dev"
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
         dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
     [table]="npm nodejs python3 unicode-data"
