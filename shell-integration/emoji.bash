@@ -29,7 +29,33 @@ __emoji_expand() {
     # leaves as it is, is no code (or one without text).
     emoji=$(printf '%s' "$code" | command emojicat 2>/dev/null) || return 0
     [[ -n $emoji && $emoji != "$code" ]] || return 0
-    __emoji_replace "${#code}" "$emoji"
+    __emoji_replace "${#code}" "$(__emoji_toned "$emoji")"
+}
+
+# EMOJI with the skin tone of EMOJI_SKIN_TONE, as emojifind writes it; EMOJI
+# itself with no tone set, without emojifind, or for an emoji that takes no
+# tone. emojifind lists an emoji given as the word first; anything else than
+# that emoji with tones added is not taken.
+__emoji_toned() {
+    local toned
+    if [[ -n ${EMOJI_SKIN_TONE-} ]] && type -P emojifind >/dev/null &&
+        toned=$(command emojifind -n 1 -- "$1" 2>/dev/null) && toned=${toned%%$'\t'*} &&
+        [[ $(__emoji_untoned "$toned") == "$(__emoji_untoned "$1")" ]]; then
+        printf '%s' "$toned"
+    else
+        printf '%s' "$1"
+    fi
+}
+
+# TEXT without skin tone modifiers (U+1F3FB to U+1F3FF) and U+FE0F, which a
+# tone replaces.
+__emoji_untoned() {
+    local text=$1 mark
+    for mark in $'\xef\xb8\x8f' $'\xf0\x9f\x8f\xbb' $'\xf0\x9f\x8f\xbc' $'\xf0\x9f\x8f\xbd' \
+        $'\xf0\x9f\x8f\xbe' $'\xf0\x9f\x8f\xbf'; do
+        text=${text//"$mark"/}
+    done
+    printf '%s' "$text"
 }
 
 __emoji_pick() {

@@ -12,7 +12,31 @@ function __emoji_of --argument-names code
     # fish reports an unknown command on the terminal, whatever 2> says.
     command -q emojicat; or return
     set -l emoji (printf '%s' $code | command emojicat 2>/dev/null | string collect)
-    test -n "$emoji"; and test "$emoji" != "$code"; and printf '%s\n' $emoji
+    test -n "$emoji"; and test "$emoji" != "$code"; or return
+    __emoji_toned $emoji
+end
+
+# EMOJI with the skin tone of EMOJI_SKIN_TONE, as emojifind writes it; EMOJI
+# itself with no tone set, without emojifind, or for an emoji that takes no
+# tone. emojifind lists an emoji given as the word first; anything else than
+# that emoji with tones added is not taken.
+function __emoji_toned --argument-names emoji
+    if test -n "$EMOJI_SKIN_TONE"; and command -q emojifind
+        set -l toned (command emojifind -n 1 -- $emoji 2>/dev/null | string split -f 1 \t)
+        if test -n "$toned"; and test (__emoji_untoned $toned) = (__emoji_untoned $emoji)
+            printf '%s\n' $toned
+            return
+        end
+    end
+    printf '%s\n' $emoji
+end
+
+# TEXT without skin tone modifiers (U+1F3FB to U+1F3FF) and U+FE0F, which a
+# tone replaces.
+function __emoji_untoned --argument-names text
+    string replace -a -- \UFE0F '' $text | string replace -a -- \U1F3FB '' |
+        string replace -a -- \U1F3FC '' | string replace -a -- \U1F3FD '' |
+        string replace -a -- \U1F3FE '' | string replace -a -- \U1F3FF ''
 end
 
 # Replaces the COUNT characters before the cursor with TEXT and leaves the

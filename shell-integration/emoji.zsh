@@ -15,7 +15,35 @@ emoji-expand() {
     [[ -n $code ]] && (( $+commands[emojicat] )) || return 1
     emoji=$(print -rn -- $code | command emojicat 2>/dev/null) || return 1
     [[ -n $emoji && $emoji != $code ]] || return 1
-    LBUFFER=${LBUFFER%$code}$emoji
+    LBUFFER=${LBUFFER%$code}$(emoji-toned $emoji)
+}
+
+# EMOJI with the skin tone of EMOJI_SKIN_TONE, as emojifind writes it; EMOJI
+# itself with no tone set, without emojifind, or for an emoji that takes no
+# tone. emojifind lists an emoji given as the word first; anything else than
+# that emoji with tones added is not taken.
+emoji-toned() {
+    emulate -L zsh
+    local toned
+    if [[ -n ${EMOJI_SKIN_TONE-} ]] && (( $+commands[emojifind] )) &&
+        toned=$(command emojifind -n 1 -- $1 2>/dev/null) && toned=${toned%%$'\t'*} &&
+        [[ $(emoji-untoned $toned) == $(emoji-untoned $1) ]]; then
+        print -rn -- $toned
+    else
+        print -rn -- $1
+    fi
+}
+
+# TEXT without skin tone modifiers (U+1F3FB to U+1F3FF) and U+FE0F, which a
+# tone replaces.
+emoji-untoned() {
+    emulate -L zsh
+    local text=$1 mark
+    for mark in $'\xef\xb8\x8f' $'\xf0\x9f\x8f\xbb' $'\xf0\x9f\x8f\xbc' $'\xf0\x9f\x8f\xbd' \
+        $'\xf0\x9f\x8f\xbe' $'\xf0\x9f\x8f\xbf'; do
+        text=${text//$mark/}
+    done
+    print -rn -- $text
 }
 
 emoji-pick() {

@@ -188,6 +188,26 @@ done
 [[ $shell == fish ]] && run_line "fish_default_key_bindings"
 vi_mode=""
 
+# Both keys give emoji the tone of EMOJI_SKIN_TONE, which emojifind applies;
+# others stay as they are.
+case $shell in
+    fish) run_line "set -gx EMOJI_SKIN_TONE medium" ;;
+    *) run_line "export EMOJI_SKIN_TONE=medium" ;;
+esac
+shell_env+=(EMOJI_SKIN_TONE=medium)
+mode=" (EMOJI_SKIN_TONE=medium)"
+thumbsup_medium=$'\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd' # U+1F44D U+1F3FD
+cases=(
+    "echo :+1:"  0 "${thumbsup_medium}X"
+    "echo :tada:" 0 "${tada}X"
+)
+expand_cases Alt-: -H 1b 3a
+pick "thumbs up" 0
+prompt_line "echo $picked" >/dev/null
+tm send-keys -l X
+check "$shell$mode: picker, thumbs up, Enter, then X" "$(run_hex)" "$(hex "${picked}X"$'\n')"
+mode=""
+
 # path_without COMMAND...: a directory for PATH holding what the shell's own
 # PATH holds but the COMMANDs.
 path_without() {
