@@ -1,7 +1,8 @@
 # emoji on bash's command line: Alt-: turns the :code: just before the
 # cursor into its emoji, Alt-; finds an emoji by what it means (emojifind,
 # in fzf) and inserts it. Both keys work in emacs and vi insert mode.
-# Enable it in ~/.bashrc with: source /usr/share/emoji/emoji.bash
+# Enable it in ~/.bashrc with (a line that does nothing once it is gone):
+#   [ -r /usr/share/emoji/emoji.bash ] && source /usr/share/emoji/emoji.bash
 
 # A shell that edits no lines (a script, bash -c) has nothing to bind;
 # return, never exit, and succeed, so that set -e scripts go on.

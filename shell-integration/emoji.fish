@@ -3,8 +3,9 @@
 # cursor into its emoji (also on older fish), Alt-; finds an emoji by what it
 # means (emojifind, in fzf) and inserts it. Both keys work in the default
 # and the vi insert mode.
-# Enable it in ~/.config/fish/config.fish with:
-#   source /usr/share/emoji/emoji.fish
+# Enable it in ~/.config/fish/config.fish with (a line that does nothing
+# once it is gone):
+#   test -r /usr/share/emoji/emoji.fish; and source /usr/share/emoji/emoji.fish
 
 # The emoji of a :code:, as emojicat converts it; fails for a word that is
 # no code or a code without text.

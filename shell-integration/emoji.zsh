@@ -2,7 +2,8 @@
 # just before the cursor into its emoji, Alt-; (widget emoji-pick) finds an
 # emoji by what it means (emojifind, in fzf) and inserts it. Both keys work
 # in the emacs and the vi insert keymaps.
-# Enable it in ~/.zshrc with: source /usr/share/emoji/emoji.zsh
+# Enable it in ~/.zshrc with (a line that does nothing once it is gone):
+#   [ -r /usr/share/emoji/emoji.zsh ] && source /usr/share/emoji/emoji.zsh
 
 emoji-expand() {
     emulate -L zsh
