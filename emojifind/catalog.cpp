@@ -114,11 +114,13 @@ std::vector<Annotation> Catalog::readLanguage(std::string_view locale, const std
         // The built-in English stands for CLDR's en, with or without CLDR.
         if (link == "en") break;
         for (const char* part : {"/annotations/", "/annotationsDerived/"}) {
-            found |= readAnnotations(
+            // A file that is missing or broken gives what it can, quietly.
+            [[maybe_unused]] const bool whole = readAnnotations(
                 cldrDir + part + link + ".xml",
                 [&](std::string_view cp, AnnotationKind kind, std::string_view text) {
                     const std::ptrdiff_t index = knownEmojiIndex(cp);
                     if (index < 0) return;
+                    found = true;
                     Annotation& annotation = annotations[static_cast<std::size_t>(index)];
                     std::string& field = kind == AnnotationKind::name ? annotation.name : annotation.keywords;
                     // The most specific locale comes first and wins.

@@ -173,7 +173,7 @@ int writeMatches(const Catalog& catalog, std::span<const Match> matches,
             out.append(emojiText(known));
         }
         out.append("\t").append(firstCode(known)).append("\t");
-        out.append(catalog.name(match.entry, match.language)).push_back('\n');
+        out.append(catalog.name(match.entry, 0)).push_back('\n');
         if (out.size() >= 64 * 1024) {
             if (const int error = writeAll(STDOUT_FILENO, out)) return error;
             out.clear();

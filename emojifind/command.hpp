@@ -46,8 +46,8 @@ struct Settings {
 // The pick counts per catalog entry from the history file.
 [[nodiscard]] std::vector<Picks> readPicks(const Catalog& catalog, const std::string& historyPath);
 
-// Writes one line per match, "EMOJI<TAB>:code:<TAB>name", with the tone on
-// the emoji that take one. Returns 0 or the errno of a failed write.
+// Writes one line per match, "EMOJI<TAB>:code:<TAB>name", the name in the
+// most wanted language, with the tone on the emoji that take one. Returns 0 or the errno of a failed write.
 [[nodiscard]] int writeMatches(const Catalog& catalog, std::span<const Match> matches,
                                std::optional<std::size_t> limit, std::optional<char32_t> tone);
 

@@ -89,7 +89,8 @@ std::string pickedEmoji(std::string_view text) {
 std::vector<std::string> readHistory(const std::string& path) {
     std::vector<std::string> picks;
     if (path.empty()) return picks;
-    std::string_view text = readSmallFile(path);
+    const std::string contents = readSmallFile(path);
+    std::string_view text = contents;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
         std::string emoji = pickedEmoji(text.substr(0, end));

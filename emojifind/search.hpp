@@ -29,7 +29,7 @@ struct Picks {
 
 struct Match {
     std::uint32_t entry;
-    std::uint8_t language;  // the side whose name is shown
+    std::uint8_t language;  // the language that matched: 0 is the most wanted
 };
 
 // The emoji that match every word of the query, best first. picks holds one

@@ -6,10 +6,10 @@
 set -euo pipefail
 
 declare -A needs=(
-    [build]="g++ cmake make libutf8proc-dev"
+    [build]="g++ cmake make libutf8proc-dev libicu-dev libexpat1-dev"
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
-        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
-    [table]="npm nodejs python3 unicode-data"
+        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs unicode-cldr-core"
+    [table]="npm nodejs python3 unicode-data unicode-cldr-core"
     [fuzz]="clang libclang-rt-14-dev"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
