@@ -110,10 +110,12 @@ listed_codes() {
 
 # pick QUERY DOWN: opens the picker after "echo ", types QUERY, waits until
 # fzf lists emojifind's first three for it, moves DOWN lines and takes that
-# one. Sets picked to the emoji it must have inserted.
+# one. Sets picked to the emoji it must have inserted (found before the pick,
+# which changes the ranking).
 pick() {
     local query=$1 down=$2 want_codes
     want_codes=$(emojifind_codes 3 "$query")
+    picked=$("${shell_env[@]}" emojifind -n "$((down + 1))" -- "$query" | tail -n 1 | cut -f 1)
     tm send-keys -l "echo "
     tm send-keys -H 1b 3b
     wait_screen '^emoji>' || fail "$shell$mode: the picker did not open: $(screen)"
@@ -128,7 +130,6 @@ pick() {
     done
     ((down)) && tm send-keys -N "$down" Down
     tm send-keys Enter
-    picked=$("${shell_env[@]}" emojifind -n "$((down + 1))" -- "$query" | tail -n 1 | cut -f 1)
 }
 
 # The picker must hold against options that would break its parsing; the
