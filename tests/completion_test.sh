@@ -68,15 +68,7 @@ case $shell in
     *) menus=() ;;
 esac
 
-# A command-not-found handler that notes each call: without emoji on PATH,
-# completion must not run it.
-not_found=$home/not-found
-case $shell in
-    bash*) handler="command_not_found_handle() { echo \"\$1\" >>'$not_found'; return 127; }" ;;
-    zsh) handler="command_not_found_handler() { echo \"\$1\" >>'$not_found'; return 127; }" ;;
-    fish) handler="function fish_command_not_found; echo \$argv[1] >>'$not_found'; end" ;;
-esac
-start_shell "$shell" "$prefix" "$handler" \
+start_shell "$shell" "$prefix" \
     "$([[ $shell == bash ]] && echo "source '$prefix/share/bash-completion/completions/emoji'")"
 
 # run_cases SETTINGS: types each case, the shell's SETTINGS in force.
@@ -188,5 +180,5 @@ tm send-keys -l Z
 prompt_line "emoji thumbsdZ" >/dev/null
 check "$shell: the screen after Tab without emoji on PATH" "$(screen)" "READY> emoji thumbsdZ"
 check "$shell: commands not found after Tab without emoji on PATH" \
-    "$(cat "$not_found" 2>/dev/null)" ""
+    "$(commands_not_found)" ""
 finish

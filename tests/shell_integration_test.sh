@@ -137,13 +137,7 @@ pick() {
 # draws the current line).
 export FZF_DEFAULT_OPTS="--delimiter=: --nth=2 --print-query --multi --layout=reverse"
 set_shell_env "$prefix"
-not_found=$home/not-found
-case $shell in
-    bash) handler="command_not_found_handle() { echo \"\$1\" >>'$not_found'; return 127; }" ;;
-    zsh) handler="command_not_found_handler() { echo \"\$1\" >>'$not_found'; return 127; }" ;;
-    fish) handler="function fish_command_not_found; echo \$argv[1] >>'$not_found'; end" ;;
-esac
-start_shell "$shell" "$prefix" "$handler" "source '$helper'"
+start_shell "$shell" "$prefix" "source '$helper'"
 
 mode=""
 expand_cases Alt-: -H 1b 3a
@@ -255,5 +249,5 @@ tm send-keys -l X
 check "$shell: the line after the expansion key without emojicat" \
     "$(prompt_line "echo :tada:X")" "echo :tada:X"
 clear_line
-check "$shell: commands not found" "$(cat "$not_found" 2>/dev/null)" ""
+check "$shell: commands not found" "$(commands_not_found)" ""
 finish
