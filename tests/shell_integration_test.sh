@@ -166,7 +166,7 @@ check "$shell: the pick comes first in emojifind's list" \
 # vi insert mode, and settings a user may have, change nothing.
 case $shell in
     bash) settings=("set -o vi" "set -o emacs; IFS=\$'\\n'; set -u; shopt -s failglob") ;;
-    zsh) settings=("bindkey -v" "bindkey -e; setopt ksh_arrays no_unset sh_word_split glob_subst") ;;
+    zsh) settings=("bindkey -v" "bindkey -e; setopt ksh_arrays no_unset sh_word_split glob_subst; IFS=:") ;;
     fish) settings=("fish_vi_key_bindings") ;;
 esac
 vi_mode=yes
