@@ -69,10 +69,18 @@ zsh_candidates() {
         zsh_started=yes
     fi
     tm send-keys -l "$1"
+    prompt_line "$1" >/dev/null
+    # Tab either completes the word (perhaps only adding a space, which
+    # moves the cursor) or lists the candidates below the line (zsh does
+    # not do both at once): the screen or the cursor changes once.
+    local before screen deadline=$((SECONDS + 30))
+    before=$(tm capture-pane -p \; display -p '#{cursor_x}')
     tm send-keys Tab
-    sleep 1
-    local screen
-    screen=$(tm capture-pane -p)
+    until screen=$(tm capture-pane -p \; display -p '#{cursor_x}') && [[ $screen != "$before" ]]; do
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    screen=${screen%$'\n'*}
     clear_line
     # A listing below the line, its descriptions after " -- " left out, or
     # else the one candidate the line was completed with.
