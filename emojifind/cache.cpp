@@ -18,7 +18,7 @@
 namespace emojifind {
 namespace {
 
-constexpr std::string_view magic = "emojifind catalog 1\n";
+constexpr std::string_view magic = "emojifind catalog 2\n";
 // Far more than any catalog; a larger file is not read.
 constexpr std::size_t maxCacheSize = std::size_t{256} << 20;
 
@@ -135,8 +135,11 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
         const std::string_view bytes = mapping->bytes();
         if (bytes.starts_with(identity) && bytes.size() >= payloadOffset(identity)) {
             if (std::optional<Catalog> catalog =
-                    Catalog::deserialize(bytes.substr(payloadOffset(identity)), mapping))
+                    Catalog::deserialize(bytes.substr(payloadOffset(identity)), mapping)) {
+                // The same program made it, with the same ICU: its keys hold.
+                if (catalog->asciiKeys()) folder.useAsciiKeys(*catalog->asciiKeys());
                 return std::move(*catalog);
+            }
         }
     }
     Catalog catalog{languages, cldrDir, folder};

@@ -40,24 +40,33 @@ Folder::~Folder() {
     if (collator_ != nullptr) ucol_close(collator_);
 }
 
+std::optional<Folder::AsciiKeys> Folder::asciiKeys() {
+    if (!openCollator() || !asciiByTable_) return std::nullopt;
+    return asciiKey_;
+}
+
+void Folder::useAsciiKeys(const AsciiKeys& keys) {
+    asciiKey_ = keys;
+    asciiByTable_ = true;
+}
+
+bool Folder::foldByTable(std::string_view word, std::string& out) const {
+    if (!asciiByTable_) return false;
+    for (const char c : word) {
+        if (static_cast<unsigned char>(c) >= 0x80 || asciiKey_[static_cast<unsigned char>(c)] == 0) return false;
+    }
+    for (const char c : word) out.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+    return true;
+}
+
 void Folder::fold(std::string_view word, std::string& out) {
+    if (foldByTable(word, out)) return;
     if (!openCollator()) {
         for (const char c : word) out.push_back(asciiLower(c));
         return;
     }
-    if (asciiByTable_) {
-        std::size_t at = 0;
-        while (at < word.size()) {
-            const auto byte = static_cast<unsigned char>(word[at]);
-            if (byte >= 0x80 || asciiKey_[byte] == 0) break;
-            ++at;
-        }
-        if (at == word.size()) {
-            for (const char c : word) out.push_back(asciiKey_[static_cast<unsigned char>(c)]);
-            return;
-        }
-    }
-    foldWithCollator(word, out);
+    // Opening the collator may have just made the table.
+    if (!foldByTable(word, out)) foldWithCollator(word, out);
 }
 
 bool Folder::openCollator() {
