@@ -10,7 +10,7 @@ build=$1
 version=$2
 deb_dir=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
-require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-parsechangelog file lintian readelf
+require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -78,8 +78,8 @@ for binary in "${programs[@]}"; do
     check "${binary##*/} linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
     check "${binary##*/} with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
 done
-# Depends names exactly the packages that hold the libraries the programs need,
-# in this architecture's directory (a cross toolchain holds some of them too).
+# Depends names exactly the packages that hold the libraries the programs
+# need, for this machine's architecture (cross toolchains hold copies too).
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 check ".deb depends on what it links, from dpkg-shlibdeps" \
     "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
