@@ -68,25 +68,6 @@ constexpr std::uint16_t englishIndex(std::string_view emoji) {
                : noEnglish;
 }
 
-// codemap::emojiOrder, by index: GCC's UndefinedBehaviorSanitizer cannot
-// evaluate its pointer tests at compile time.
-constexpr std::uint16_t orderOf(std::string_view emoji) {
-    std::size_t low = 0;
-    std::size_t high = std::size(codemap::unicodeEmoji);
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        const codemap::UnicodeEmoji& row = codemap::unicodeEmoji[middle];
-        const int order = codemap::detail::compareWithoutSelectors(row.text, emoji);
-        if (order == 0) return row.text == emoji ? row.order : noOrder;
-        if (order < 0) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    return noOrder;
-}
-
 template <std::size_t count>
 constexpr std::array<KnownEmoji, count> buildKnownEmoji() {
     std::array<KnownEmoji, count> known{};
@@ -99,7 +80,7 @@ constexpr std::array<KnownEmoji, count> buildKnownEmoji() {
             continue;
         }
         known[next++] = {static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(at + 1),
-                         orderOf(value), englishIndex(value)};
+                         codemap::emojiOrder(value).value_or(noOrder), englishIndex(value)};
     }
     return known;
 }
