@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "emojifind/files.hpp"
 #include "emojifind/languages.hpp"
 
 namespace emojifind {
@@ -90,29 +91,6 @@ std::size_t payloadOffset(const std::string& identity) {
     return (identity.size() + 7) / 8 * 8;
 }
 
-bool makeDirectories(const std::string& directory) {
-    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        const std::string part = directory.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    bool good = true;
-    while (good && !bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        good = written > 0;
-        if (good) bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    good = ::close(fd) == 0 && good;
-    if (!good || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
-}
-
 }  // namespace
 
 std::string cacheDirectory(std::string_view cacheHome, std::string_view home) {
@@ -146,7 +124,8 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
     if (makeDirectories(cacheDir)) {
         std::string bytes = identity;
         bytes.resize(payloadOffset(identity), '\0');
-        writeFileAtomically(path, bytes + catalog.serialize());
+        // A cache that cannot be written costs only time.
+        [[maybe_unused]] const bool replaced = replaceFile(path, bytes + catalog.serialize());
     }
     return catalog;
 }
