@@ -23,12 +23,13 @@ constexpr std::string_view magic = "emojifind catalog 2\n";
 // Far more than any catalog; a larger file is not read.
 constexpr std::size_t maxCacheSize = std::size_t{256} << 20;
 
-void appendFileIdentity(std::string& out, const char* path) {
+// Returns false when the file is missing.
+bool appendFileIdentity(std::string& out, const char* path) {
     struct stat status {};
     out.append(path).push_back(' ');
     if (::stat(path, &status) != 0) {
         out.append("missing\n");
-        return;
+        return false;
     }
     for (const auto number : {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                               static_cast<std::uint64_t>(status.st_size),
@@ -37,20 +38,24 @@ void appendFileIdentity(std::string& out, const char* path) {
         out.append(std::to_string(number)).push_back(' ');
     }
     out.push_back('\n');
+    return true;
 }
 
 // What the catalog is made from: this program (and so its built-in data and
 // the ICU it was built for) and every CLDR file it reads or would read.
+// Empty when the program's own file cannot be told (no /proc).
 std::string fingerprint(std::span<const std::string> languages, const std::string& cldrDir) {
     std::string out{magic};
     out.append(EMOJIFIND_VERSION " ICU " U_ICU_VERSION "\n");
-    appendFileIdentity(out, "/proc/self/exe");
+    if (!appendFileIdentity(out, "/proc/self/exe")) return {};
     for (const std::string& language : languages) {
         out.append("language ").append(language).push_back('\n');
         for (const std::string& link : localeChain(language)) {
             if (link == "en") break;
-            for (const char* part : {"/annotations/", "/annotationsDerived/"})
-                appendFileIdentity(out, (cldrDir + part + link + ".xml").c_str());
+            for (const char* part : {"/annotations/", "/annotationsDerived/"}) {
+                // A missing file is part of the fingerprint too.
+                [[maybe_unused]] const bool found = appendFileIdentity(out, (cldrDir + part + link + ".xml").c_str());
+            }
         }
     }
     return out;
@@ -106,6 +111,7 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
     for (const std::string& language : languages) name.append("-").append(language);
     const std::string path = cacheDir + "/" + name + ".cache";
     const std::string identity = fingerprint(languages, cldrDir);
+    if (identity.empty()) return Catalog{languages, cldrDir, folder};
 
     // A file that another run replaces meanwhile stays whole: this run keeps
     // the mapping of the one it opened.
