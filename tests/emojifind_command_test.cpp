@@ -184,7 +184,7 @@ TEST_F(EmojifindCommandTest, LanguagesFromTheEnvironment) {
 // alike, also for words that only the collator folds.
 TEST_F(EmojifindCommandTest, CachedCatalogAnswersAlike) {
     const std::vector<std::vector<std::string>> queries = {
-        {"-n", "5", "heart"}, {"-n", "5", "fusée"}, {"-n", "5", "cœur"}, {"-n", "5", "🐱"}, {"-n", "5", "ile"},
+        {"-n", "5", "heart"}, {"-n", "5", "fusée"}, {"-n", "5", "cœur"}, {"-n", "5", "\U0001F431"}, {"-n", "5", "ile"},
     };
     for (const std::string language : {"en", "fr", "de"}) {
         if (language != "en" && !cldrInstalled()) continue;
@@ -196,7 +196,9 @@ TEST_F(EmojifindCommandTest, CachedCatalogAnswersAlike) {
             EXPECT_EQ(run(queries[at], {"LANGUAGE=" + language}).out, firstRun[at]) << language << " " << queries[at][2];
         }
     }
-    if (cldrInstalled()) EXPECT_EQ(first({"-n", "1", "fusée"}, {"LANGUAGE=fr"}), "🚀	:rocket:	fusée");
+    if (cldrInstalled()) {
+        EXPECT_EQ(first({"-n", "1", "fusée"}, {"LANGUAGE=fr"}), "\U0001F680\t:rocket:\tfusée");
+    }
 }
 
 TEST_F(EmojifindCommandTest, SkinTone) {
