@@ -28,12 +28,15 @@ unset LANGUAGE LC_ALL LC_MESSAGES LANG EMOJI_SKIN_TONE EMOJI_CLDR_DIR
 mkdir -p "$HOME"
 "$emojifind" -n 1 happy >/dev/null
 "$emojifind" -n 1 -l de Katze >/dev/null
+"$emojifind" -n 1 -l fr cœur >/dev/null
 
-# name|cache directory ("-" for none)|command, one word per field.
+# name|cache directory ("-" for none)|command, one word per field. "cœur"
+# needs ICU's collator, which ASCII words do not.
 programs=(
     "/bin/true|-|/bin/true"
     "emojifind happy|$work/cache|$emojifind|happy"
     "emojifind -l de Katze|$work/cache|$emojifind|-l|de|Katze"
+    "emojifind -l fr cœur|$work/cache|$emojifind|-l|fr|cœur"
     "emojifind happy, without a cache|-|$emojifind|happy"
     "emojifind -l de Katze, without a cache|-|$emojifind|-l|de|Katze"
 )
@@ -71,7 +74,7 @@ for entry in "${programs[@]}"; do
         "$(awk -v w="$wall" -v f="$floor" 'BEGIN { print w / f }')"
 done
 echo
-for name in "emojifind happy" "emojifind -l de Katze"; do
+for name in "emojifind happy" "emojifind -l de Katze" "emojifind -l fr cœur"; do
     awk -v w="$(field "$name")" -v what="$name" 'BEGIN {
         printf "%-44s %6.2f ms (target <= 5): %s\n", what, w / 1000, w <= 5000 ? "met" : "NOT met" }'
 done
