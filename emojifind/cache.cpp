@@ -13,21 +13,23 @@
 #include <memory>
 #include <utility>
 
+#include "emojifind/files.hpp"
 #include "emojifind/languages.hpp"
 
 namespace emojifind {
 namespace {
 
-constexpr std::string_view magic = "emojifind catalog 1\n";
+constexpr std::string_view magic = "emojifind catalog 2\n";
 // Far more than any catalog; a larger file is not read.
 constexpr std::size_t maxCacheSize = std::size_t{256} << 20;
 
-void appendFileIdentity(std::string& out, const char* path) {
+// Returns false when the file is missing.
+bool appendFileIdentity(std::string& out, const char* path) {
     struct stat status {};
     out.append(path).push_back(' ');
     if (::stat(path, &status) != 0) {
         out.append("missing\n");
-        return;
+        return false;
     }
     for (const auto number : {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
                               static_cast<std::uint64_t>(status.st_size),
@@ -36,20 +38,24 @@ void appendFileIdentity(std::string& out, const char* path) {
         out.append(std::to_string(number)).push_back(' ');
     }
     out.push_back('\n');
+    return true;
 }
 
 // What the catalog is made from: this program (and so its built-in data and
 // the ICU it was built for) and every CLDR file it reads or would read.
+// Empty when the program's own file cannot be told (no /proc).
 std::string fingerprint(std::span<const std::string> languages, const std::string& cldrDir) {
     std::string out{magic};
     out.append(EMOJIFIND_VERSION " ICU " U_ICU_VERSION "\n");
-    appendFileIdentity(out, "/proc/self/exe");
+    if (!appendFileIdentity(out, "/proc/self/exe")) return {};
     for (const std::string& language : languages) {
         out.append("language ").append(language).push_back('\n');
         for (const std::string& link : localeChain(language)) {
             if (link == "en") break;
-            for (const char* part : {"/annotations/", "/annotationsDerived/"})
-                appendFileIdentity(out, (cldrDir + part + link + ".xml").c_str());
+            for (const char* part : {"/annotations/", "/annotationsDerived/"}) {
+                // A missing file is part of the fingerprint too.
+                [[maybe_unused]] const bool found = appendFileIdentity(out, (cldrDir + part + link + ".xml").c_str());
+            }
         }
     }
     return out;
@@ -90,29 +96,6 @@ std::size_t payloadOffset(const std::string& identity) {
     return (identity.size() + 7) / 8 * 8;
 }
 
-bool makeDirectories(const std::string& directory) {
-    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        const std::string part = directory.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
-}
-
-void writeFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return;
-    bool good = true;
-    while (good && !bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        good = written > 0;
-        if (good) bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    good = ::close(fd) == 0 && good;
-    if (!good || ::rename(temporary.c_str(), path.c_str()) != 0) ::unlink(temporary.c_str());
-}
-
 }  // namespace
 
 std::string cacheDirectory(std::string_view cacheHome, std::string_view home) {
@@ -128,6 +111,7 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
     for (const std::string& language : languages) name.append("-").append(language);
     const std::string path = cacheDir + "/" + name + ".cache";
     const std::string identity = fingerprint(languages, cldrDir);
+    if (identity.empty()) return Catalog{languages, cldrDir, folder};
 
     // A file that another run replaces meanwhile stays whole: this run keeps
     // the mapping of the one it opened.
@@ -135,15 +119,19 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
         const std::string_view bytes = mapping->bytes();
         if (bytes.starts_with(identity) && bytes.size() >= payloadOffset(identity)) {
             if (std::optional<Catalog> catalog =
-                    Catalog::deserialize(bytes.substr(payloadOffset(identity)), mapping))
+                    Catalog::deserialize(bytes.substr(payloadOffset(identity)), mapping)) {
+                // The same program made it, with the same ICU: its keys hold.
+                if (catalog->asciiKeys()) folder.useAsciiKeys(*catalog->asciiKeys());
                 return std::move(*catalog);
+            }
         }
     }
     Catalog catalog{languages, cldrDir, folder};
     if (makeDirectories(cacheDir)) {
         std::string bytes = identity;
         bytes.resize(payloadOffset(identity), '\0');
-        writeFileAtomically(path, bytes + catalog.serialize());
+        // A cache that cannot be written costs only time.
+        [[maybe_unused]] const bool replaced = replaceFile(path, bytes + catalog.serialize());
     }
     return catalog;
 }

@@ -85,6 +85,7 @@ Catalog::Catalog(std::span<const std::string> languages, const std::string& cldr
     built_->codeSides.resize(size());
     for (std::size_t index = 0; index < size(); ++index) addCodes(index, folder);
     view(*built_);
+    asciiKeys_ = folder.asciiKeys();
 }
 
 void Catalog::view(const Arrays& arrays) {
@@ -234,8 +235,10 @@ std::string_view Catalog::name(std::size_t index, std::size_t language) const {
 
 std::string Catalog::serialize() const {
     std::string out;
-    const std::uint32_t header[] = {static_cast<std::uint32_t>(size()), sideCount_, englishSide_, 0};
+    const std::uint32_t header[] = {static_cast<std::uint32_t>(size()), sideCount_, englishSide_,
+                                    asciiKeys_ ? 1U : 0U};
     out.append(reinterpret_cast<const char*>(header), sizeof header);
+    out.append(asciiKeys_ ? asciiKeys_->data() : Folder::AsciiKeys{}.data(), sizeof(Folder::AsciiKeys));
     appendArray(out, sides_);
     appendArray(out, codeSides_);
     appendArray(out, fields_);
@@ -253,6 +256,11 @@ std::optional<Catalog> Catalog::deserialize(std::string_view bytes, std::shared_
     bytes.remove_prefix(sizeof header);
     catalog.sideCount_ = header[1];
     catalog.englishSide_ = header[2];
+    Folder::AsciiKeys keys{};
+    if (header[3] > 1 || bytes.size() < keys.size()) return std::nullopt;
+    std::memcpy(keys.data(), bytes.data(), keys.size());
+    bytes.remove_prefix(keys.size());
+    if (header[3] == 1) catalog.asciiKeys_ = keys;
     std::span<const char> text;
     if (header[0] != size() || !readArray(bytes, catalog.sides_) || !readArray(bytes, catalog.codeSides_) ||
         !readArray(bytes, catalog.fields_) || !readArray(bytes, catalog.words_) || !readArray(bytes, text) ||

@@ -64,6 +64,9 @@ public:
     [[nodiscard]] static std::optional<Catalog> deserialize(std::string_view bytes,
                                                             std::shared_ptr<const void> keeper);
 
+    // The folder's ASCII keys when the catalog was made, if it had them.
+    [[nodiscard]] const std::optional<Folder::AsciiKeys>& asciiKeys() const { return asciiKeys_; }
+
     [[nodiscard]] static std::size_t size() { return knownEmoji.size(); }
     [[nodiscard]] std::size_t sideCount() const { return sideCount_; }
     [[nodiscard]] std::size_t englishSide() const { return englishSide_; }
@@ -109,6 +112,7 @@ private:
 
     std::uint32_t sideCount_ = 0;
     std::uint32_t englishSide_ = 0;
+    std::optional<Folder::AsciiKeys> asciiKeys_;
     std::shared_ptr<Arrays> built_;
     std::shared_ptr<const void> keeper_;  // for a catalog read from bytes
     std::span<const Side> sides_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,16 @@ public:
         return out;
     }
 
+    // The one-byte keys of the ASCII letters and digits (0 for the other
+    // characters), if keys put together from them are the collator's.
+    using AsciiKeys = std::array<char, 128>;
+    [[nodiscard]] std::optional<AsciiKeys> asciiKeys();
+    // Keys that an earlier asciiKeys() of the same ICU gave: ASCII words are
+    // then folded without opening the collator.
+    void useAsciiKeys(const AsciiKeys& keys);
+
 private:
+    bool foldByTable(std::string_view word, std::string& out) const;
     void foldWithCollator(std::string_view word, std::string& out);
     bool openCollator();
     std::string sortKey(std::string_view text);
@@ -52,7 +62,7 @@ private:
     bool collatorFailed_ = false;
     // Each ASCII letter's and digit's one-byte key, 0 for the others, when
     // every key is one byte and keys put together equal the collator's.
-    std::array<char, 128> asciiKey_{};
+    AsciiKeys asciiKey_{};
     bool asciiByTable_ = false;
     std::u16string utf16_;
     std::string key_;

@@ -3,13 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "codemap/known_emoji.hpp"
+#include "emojifind/files.hpp"
 #include "emojifind/search.hpp"
 
 namespace emojifind {
@@ -29,7 +28,6 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -47,27 +45,6 @@ std::string readSmallFile(const std::string& path) {
         text.append(buffer, static_cast<std::size_t>(got));
     }
     return text.size() <= maxFileSize ? text : std::string{};
-}
-
-bool writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// Makes each missing directory of the path, for the user alone.
-bool makeDirectories(const std::string& directory) {
-    for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
-        const std::string part = directory.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (slash == std::string::npos) return true;
-    }
 }
 
 }  // namespace
@@ -124,14 +101,8 @@ void recordPick(const std::string& path, std::string_view text) {
     const std::size_t first = picks.size() > historyLimit ? picks.size() - historyLimit : 0;
     for (std::size_t at = first; at < picks.size(); ++at) contents.append(picks[at]).push_back('\n');
 
-    std::string temporary = path + ".XXXXXX";
-    Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
-    if (file.get() < 0) return;
-    const bool written = ::fchmod(file.get(), 0600) == 0 && writeAll(file.get(), contents) &&
-                         ::fsync(file.get()) == 0;
-    const bool closed = ::close(file.release()) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0)
-        ::unlink(temporary.c_str());
+    // A pick that cannot be written is let be.
+    [[maybe_unused]] const bool replaced = replaceFile(path, contents);
 }
 
 }  // namespace emojifind

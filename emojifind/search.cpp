@@ -122,7 +122,9 @@ void weighCodes(const Query& query, const KnownEmoji& known, Evidence& evidence)
 
 void weigh(const Catalog& catalog, const Query& query, std::span<const Field> fields,
            Evidence& evidence) {
+    if (query.joined.empty()) return;
     const bool severalWords = query.words.size() > 1;
+    const char joinedFirst = query.joined.front();
     for (const Field& field : fields) {
         const std::string_view joined = catalog.joined(field);
         const bool weak = field.common != 0;
@@ -134,24 +136,22 @@ void weigh(const Catalog& catalog, const Query& query, std::span<const Field> fi
         const std::span<const Word> words = catalog.words(field);
         for (const Word& word : words) {
             const std::string_view text = catalog.text(word);
+            // Most words share no first byte with the query: the cheap test first.
+            const char first = text.front();
             // The query joined may run on over the next words: "face palm"
             // finds "facepalming", "facepalm" finds "face palm".
-            if ((severalWords || query.joined.size() > text.size()) && !query.joined.empty() &&
-                text.front() == query.joined.front()) {
+            if (first == joinedFirst && (severalWords || query.joined.size() > text.size())) {
                 const std::size_t start = word.offset - words.front().offset;
                 if (joined.substr(start).starts_with(query.joined))
                     improve(evidence.field, evidence.fieldMeasure, {Tier::wordPrefixes, weak}, size);
             }
             for (std::size_t at = 0; at < query.words.size(); ++at) {
                 const std::string_view wanted = query.words[at];
-                Level level = Level::none;
-                if (text == wanted) {
-                    level = weak ? Level::weakWhole : Level::whole;
-                } else if (text.starts_with(wanted)) {
-                    level = weak ? Level::weakPrefix : Level::prefix;
-                }
+                if (first != wanted.front() || !text.starts_with(wanted)) continue;
+                const Level level = text.size() == wanted.size() ? (weak ? Level::weakWhole : Level::whole)
+                                                                 : (weak ? Level::weakPrefix : Level::prefix);
                 evidence.levels[at] = std::max(evidence.levels[at], level);
-                if (level != Level::none) evidence.wordsMeasure = std::min(evidence.wordsMeasure, size);
+                evidence.wordsMeasure = std::min(evidence.wordsMeasure, size);
             }
         }
     }

@@ -180,6 +180,27 @@ TEST_F(EmojifindCommandTest, LanguagesFromTheEnvironment) {
     EXPECT_EQ(lines(none.out).front(), "\U0001F431\t:cat:\tcat face");
 }
 
+// The second run reads the catalog that the first one cached, and answers
+// alike, also for words that only the collator folds.
+TEST_F(EmojifindCommandTest, CachedCatalogAnswersAlike) {
+    const std::vector<std::vector<std::string>> queries = {
+        {"-n", "5", "heart"}, {"-n", "5", "fusée"}, {"-n", "5", "cœur"}, {"-n", "5", "\U0001F431"}, {"-n", "5", "ile"},
+    };
+    for (const std::string language : {"en", "fr", "de"}) {
+        if (language != "en" && !cldrInstalled()) continue;
+        std::vector<std::string> firstRun;
+        for (const auto& query : queries) firstRun.push_back(run(query, {"LANGUAGE=" + language}).out);
+        ASSERT_TRUE(std::filesystem::exists(home / ".cache" / "emoji" / ("find-" + language + ".cache")))
+            << language;
+        for (std::size_t at = 0; at < queries.size(); ++at) {
+            EXPECT_EQ(run(queries[at], {"LANGUAGE=" + language}).out, firstRun[at]) << language << " " << queries[at][2];
+        }
+    }
+    if (cldrInstalled()) {
+        EXPECT_EQ(first({"-n", "1", "fusée"}, {"LANGUAGE=fr"}), "\U0001F680\t:rocket:\tfusée");
+    }
+}
+
 TEST_F(EmojifindCommandTest, SkinTone) {
     EXPECT_EQ(first({"-t", "medium", "thumbs", "up"}), "\U0001F44D\U0001F3FD\t:+1:\tthumbs up");
     EXPECT_EQ(first({"wave"}, {"EMOJI_SKIN_TONE=dark"}), "\U0001F44B\U0001F3FF\t:wave:\twaving hand");

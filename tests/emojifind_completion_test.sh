@@ -31,7 +31,7 @@ shell_env+=("EMOJI_CLDR_DIR=$cldr")
 cases=(
     "emojifind --ver" "--version"
     "emojifind -" $'--\n--help\n--record\n--version\n-h\n-l\n-n\n-t'
-    "emojifind -l d" $'de\nde_CH'
+    "emojifind -l de" $'de\nde_CH'
     "emojifind -n 3 -l f" "fr"
     "emojifind -t medium-" $'medium-dark\nmedium-light'
     "emojifind -t da" "dark"
