@@ -2,15 +2,17 @@
 #include "emojicat/command.hpp"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <memory>
 #include <string>
 
-#include "emojicat/slices.hpp"
 
 namespace emojicat {
 namespace {
@@ -27,10 +29,10 @@ constexpr std::string_view usage =
     "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n";
 
-// As much as one read asks for; the output of one read is written at once.
+// As much as one read asks for: a pipe holds 64 KiB by default, and reads of
+// a file this large cost little more than larger ones while the buffer
+// stays in the processor's cache.
 constexpr std::size_t readSize = 128 * 1024;
-// Its output room serves the slices of a large file too.
-static_assert(readSize >= sliceSize);
 
 // Returns 0 or the errno of the failure.
 int writeAll(int fd, std::string_view text) {
@@ -45,38 +47,130 @@ int writeAll(int fd, std::string_view text) {
     return 0;
 }
 
+// Writes the pieces in order; returns 0 or the errno of the failure.
+int writePieces(std::span<iovec> pieces) {
+    while (!pieces.empty()) {
+        const auto count = static_cast<int>(std::min<std::size_t>(pieces.size(), IOV_MAX));
+        ssize_t written = ::writev(STDOUT_FILENO, pieces.data(), count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        while (!pieces.empty() && static_cast<std::size_t>(written) >= pieces.front().iov_len) {
+            written -= static_cast<ssize_t>(pieces.front().iov_len);
+            pieces = pieces.subspan(1);
+        }
+        if (written > 0) {
+            pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + written;
+            pieces.front().iov_len -= static_cast<std::size_t>(written);
+        }
+    }
+    return 0;
+}
+
 void reportFileError(std::string_view name, int error) {
     std::string message{"emojicat: "};
     message.append(name).append(": ").append(std::strerror(error)).append("\n");
     [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
 }
 
-struct Buffers {
-    std::unique_ptr<char[]> in = std::make_unique_for_overwrite<char[]>(readSize);
-    // Untouched room costs no memory: only the pages written become resident.
-    std::unique_ptr<char[]> out =
-        std::make_unique_for_overwrite<char[]>(Converter::outputBound(readSize));
+std::size_t roundUp(std::size_t size, std::size_t unit) {
+    return (size + unit - 1) / unit * unit;
+}
+
+// The buffers of a run, in one mapping: reads land on a page boundary,
+// where the kernel copies fastest, after room for the bytes that the last
+// conversion held back. Untouched pages cost no memory: only those written
+// become resident.
+class Buffers {
+public:
+    static constexpr std::size_t textSize = maxHeldBack + readSize;
+
+    Buffers() {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        readAt_ = roundUp(maxHeldBack, page);
+        roomAt_ = roundUp(readAt_ + readSize, page);
+        piecesAt_ = roundUp(roomAt_ + Output::roomFor(textSize), alignof(iovec));
+        size_ = piecesAt_ + Output::piecesFor(textSize) * sizeof(iovec);
+        void* mapped =
+            ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+    }
+    Buffers(const Buffers&) = delete;
+    Buffers& operator=(const Buffers&) = delete;
+    ~Buffers() {
+        if (base_ != nullptr) ::munmap(base_, size_);
+    }
+
+    [[nodiscard]] bool mapped() const { return base_ != nullptr; }
+    [[nodiscard]] char* readArea() const { return base_ + readAt_; }
+    [[nodiscard]] Output output() const {
+        return {{base_ + roomAt_, Output::roomFor(textSize)},
+                {reinterpret_cast<iovec*>(base_ + piecesAt_), Output::piecesFor(textSize)}};
+    }
+
+private:
+    char* base_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t readAt_ = 0;
+    std::size_t roomAt_ = 0;
+    std::size_t piecesAt_ = 0;
 };
 
-// Converts everything an open file holds, writing the output of each read
-// before the next one, so that text arriving on a pipe comes out at once.
-StreamResult convertStream(int fd, Converter& converter, const Buffers& buffers) {
-    const std::span<char> out{buffers.out.get(), Converter::outputBound(readSize)};
-    const StreamResult sliced = convertInSlices(
-        fd, converter, out, [](std::string_view text) { return writeAll(STDOUT_FILENO, text); });
-    if (sliced.readError != 0 || sliced.writeError != 0) return sliced;
-    while (true) {
-        const ssize_t got = ::read(fd, buffers.in.get(), readSize);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return {errno, 0};
+// One text made of the files in turn: what a conversion leaves unconsumed
+// waits just before the read area, so that the next read continues it.
+class Stream {
+public:
+    Stream(Direction direction, const Buffers& buffers)
+        : converter_{direction}, buffers_{buffers}, out_{buffers.output()} {}
+
+    struct Result {
+        int readError = 0;
+        int writeError = 0;
+    };
+
+    // Converts all that an open file holds, writing the output of each read
+    // before the next one, so that text arriving on a pipe comes out at once.
+    Result convertFile(int fd) {
+        while (true) {
+            const ssize_t got = ::read(fd, buffers_.readArea(), readSize);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return {errno, 0};
+            }
+            if (got == 0) return {};
+            // A short read is where a writer may pause.
+            const auto size = static_cast<std::size_t>(got);
+            if (const int error = convert(size, size == readSize ? TextEnd::more : TextEnd::pause))
+                return {0, error};
         }
-        if (got == 0) return {};
-        const std::size_t size =
-            converter.feed({buffers.in.get(), static_cast<std::size_t>(got)}, out);
-        if (const int error = writeAll(STDOUT_FILENO, {out.data(), size})) return {0, error};
     }
-}
+
+    // Ends the text: converts and writes what was held back. Returns 0 or
+    // the errno of a failed write.
+    int finish() {
+        const int error = convert(0, TextEnd::last);
+        converter_ = Converter{converter_.direction()};
+        return error;
+    }
+
+private:
+    int convert(std::size_t got, TextEnd end) {
+        const std::string_view text{buffers_.readArea() - held_, held_ + got};
+        out_.clear();
+        const std::size_t consumed = converter_.convert(text, end, out_);
+        const std::span<const iovec> written = out_.pieces();
+        const int error = writePieces({const_cast<iovec*>(written.data()), written.size()});
+        held_ = text.size() - consumed;
+        std::memmove(buffers_.readArea() - held_, text.data() + consumed, held_);
+        return error;
+    }
+
+    Converter converter_;
+    const Buffers& buffers_;
+    Output out_;
+    std::size_t held_ = 0;
+};
 
 }  // namespace
 
@@ -110,10 +204,13 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
     static constexpr const char* standardInput[] = {"-"};
     if (files.empty()) files = standardInput;
 
-    Converter converter{direction};
-    const Buffers buffers;
-
     Outcome outcome;
+    const Buffers buffers;
+    if (!buffers.mapped()) {
+        outcome.outOfMemory = true;
+        return outcome;
+    }
+    Stream stream{direction, buffers};
     for (const char* name : files) {
         const bool isStandardInput = std::string_view{name} == "-";
         const int fd = isStandardInput ? STDIN_FILENO : ::open(name, O_RDONLY | O_CLOEXEC);
@@ -122,8 +219,10 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
             outcome.unreadFile = true;
             continue;
         }
-        const StreamResult result = convertStream(fd, converter, buffers);
+        Stream::Result result = stream.convertFile(fd);
         if (!isStandardInput) ::close(fd);
+        // What was read before a read error goes out before its message.
+        if (result.readError != 0 && result.writeError == 0) result.writeError = stream.finish();
         if (result.writeError != 0) {
             outcome.writeError = result.writeError;
             return outcome;
@@ -133,8 +232,7 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
             outcome.unreadFile = true;
         }
     }
-    const std::size_t size = converter.finish({buffers.out.get(), Converter::outputBound(0)});
-    outcome.writeError = writeAll(STDOUT_FILENO, {buffers.out.get(), size});
+    outcome.writeError = stream.finish();
     return outcome;
 }
 
@@ -162,6 +260,10 @@ void reportBadOption(std::string_view option) {
     [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
 }
 
+void reportOutOfMemory() {
+    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, "emojicat: out of memory\n");
+}
+
 void reportWriteError(int error) {
     // Should a write report EPIPE after all, the stop stays as quiet as the signal.
     if (error == EPIPE) return;
@@ -171,3 +273,4 @@ void reportWriteError(int error) {
 }
 
 }  // namespace emojicat
+

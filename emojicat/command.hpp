@@ -26,8 +26,9 @@ struct Options {
 [[nodiscard]] Options parseOptions(std::span<const char* const> args);
 
 struct Outcome {
-    bool unreadFile = false;  // a file could not be opened or read; the others were converted
-    int writeError = 0;       // errno of the write that failed; nothing more was written
+    bool unreadFile = false;   // a file could not be opened or read; the others were converted
+    int writeError = 0;        // errno of the write that failed; nothing more was written
+    bool outOfMemory = false;  // no room for the buffers: nothing was read
 };
 
 // Converts the files in turn, as one text, to standard output. Reports each
@@ -44,5 +45,6 @@ void endOnBrokenPipe();
 
 void reportBadOption(std::string_view option);
 void reportWriteError(int error);
+void reportOutOfMemory();
 
 }  // namespace emojicat

@@ -1,34 +1,123 @@
 // MIT licence: see LICENSE.
 #include "emojicat/converter.hpp"
 
-#include <emmintrin.h>
+#include <utf8proc.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
-#include "codemap/emoji_code_map.hpp"
-#include "codemap/emoji_rows.hpp"
 #include "emojicat/forward_index.hpp"
+#include "emojicat/known_rows.hpp"
 #include "emojicat/reverse_index.hpp"
+#include "emojicat/scan.hpp"
 
 namespace emojicat {
-namespace {
 
-using codemap::emojiRows;
+// Builds the output of one conversion in an Output: converted text and short
+// stretches go into the room, long stretches of the input become pieces of
+// their own.
+class Writer {
+public:
+    explicit Writer(Output& out)
+        : out_{out}, run_{out.room_.data() + out.used_}, at_{run_} {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() {
+        endRun();
+        out_.used_ = static_cast<std::size_t>(at_ - out_.room_.data());
+    }
+
+    // Unchanged input. With `roomy`, from may be read and the room written
+    // gapBlockSize bytes past the start whatever the size.
+    void stretch(const char* from, std::size_t size, bool roomy) {
+        if (size >= Output::longStretch) {
+            endRun();
+            add(from, size);
+        } else {
+            at_ = roomy ? putGap(at_, from, size) : put(at_, from, size);
+        }
+    }
+
+    // Converted text of `size` bytes, which may be read as a block of blockBytes.
+    template <std::size_t blockBytes>
+    void converted(const char* from, std::size_t size) {
+        std::memcpy(at_, from, blockBytes);
+        at_ += size;
+    }
+
+    // Most text between two codes is shorter than this: it is copied as one
+    // block, without a branch on its size.
+    static constexpr std::size_t gapBlockSize = 64;
+
+private:
+    void endRun() {
+        if (at_ != run_) add(run_, static_cast<std::size_t>(at_ - run_));
+        run_ = at_;
+    }
+    void add(const char* from, std::size_t size) {
+        out_.pieces_[out_.count_++] = {const_cast<char*>(from), size};
+    }
+
+    // Copies size bytes, from sizeof(Word) to twice that many, as two
+    // overlapping words.
+    template <typename Word>
+    static void copyEnds(char* out, const char* from, std::size_t size) {
+        Word head;
+        Word tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+        std::memcpy(out, &head, sizeof head);
+        std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
+    }
+
+    // Copies without a call for the short pieces text is mostly made of.
+    static char* put(char* out, const char* from, std::size_t size) {
+        if (size > 32) {
+            std::memcpy(out, from, size);
+        } else if (size >= 16) {
+            copyEnds<std::array<char, 16>>(out, from, size);
+        } else if (size >= 8) {
+            copyEnds<std::uint64_t>(out, from, size);
+        } else if (size >= 4) {
+            copyEnds<std::uint32_t>(out, from, size);
+        } else if (size > 0) {
+            out[0] = from[0];
+            out[size / 2] = from[size / 2];
+            out[size - 1] = from[size - 1];
+        }
+        return out + size;
+    }
+
+    static char* putGap(char* out, const char* from, std::size_t size) {
+        std::memcpy(out, from, gapBlockSize);
+        if (size > gapBlockSize)
+            std::memcpy(out + gapBlockSize, from + gapBlockSize, size - gapBlockSize);
+        return out + size;
+    }
+
+    Output& out_;
+    char* run_;  // where the room's current piece starts
+    char* at_;
+};
+
+std::size_t Output::size() const {
+    std::size_t total = 0;
+    for (const iovec& piece : pieces()) total += piece.iov_len;
+    return total;
+}
+
+namespace {
 
 constexpr ForwardIndex forwardIndex = buildForwardIndex();
 static_assert(forwardIndex.perfect, "no displacement separates the keys of a bucket");
 constexpr ReverseIndex reverseIndex = buildReverseIndex();
-// Most emoji lie in the plane whose UTF-8 begins F0 9F: the node after those
-// two bytes, where a match can start two steps down the trie.
-constexpr std::uint16_t emojiPlaneNode = reverseIndex.child(reverseIndex.child(0, 0xF0), 0x9F);
-static_assert(emojiPlaneNode != 0);
 
 // A name holds 1 to this many bytes, between the two colons of its key.
-constexpr std::size_t maxNameSize = codemap::maxKeySize - 2;
+constexpr std::size_t maxNameSize = longestKey - 2;
 
 constexpr std::size_t growthOf(const codemap::EmojiRow& row) {
     const std::size_t bare = bareValue(row.value).size;
@@ -37,15 +126,14 @@ constexpr std::size_t growthOf(const codemap::EmojiRow& row) {
                     (row.key.size() + bare - 1) / bare);
 }
 
-constexpr bool rowsKeepGrowth() {
-    return std::ranges::all_of(emojiRows,
-                               [](const auto& row) { return growthOf(row) <= maxGrowth; });
-}
-
-static_assert(rowsKeepGrowth(), "a code or an emoji grows more than maxGrowth");
-static_assert(maxNameSize + 1 < maxHeldBack);
-// A match reads at most a code point and a U+FE0F past the longest match.
-static_assert(longestMatch + 4 + variationSelector.size() < maxHeldBack);
+static_assert(std::ranges::all_of(knownRows,
+                                  [](const auto& row) { return growthOf(row) <= Output::maxGrowth; }),
+              "a code or an emoji grows more than Output::maxGrowth");
+static_assert(maxNameSize + 1 <= maxHeldBack);
+// A cluster that may still become an emoji: its bytes, each code point
+// with a U+FE0F, and the ASCII byte of a keycap.
+static_assert(longestMatch + 1 <= maxHeldBack);
+static_assert(Output::slack >= std::max({Writer::gapBlockSize, paddedValueSize, codeBlockSize}));
 
 constexpr std::array<bool, 256> nameBytes = [] {
     std::array<bool, 256> table{};
@@ -59,166 +147,61 @@ constexpr bool isNameByte(char byte) {
     return nameBytes[static_cast<unsigned char>(byte)];
 }
 
-// Whether an ASCII byte can begin a value (the base of a keycap).
-constexpr bool beginsValue(char byte) {
-    return reverseIndex.child(0, static_cast<unsigned char>(byte)) != 0;
-}
-
-// Copies size bytes, from sizeof(Word) to twice that many, as two
-// overlapping words.
-template <typename Word>
-void copyEnds(char* out, const char* from, std::size_t size) {
-    Word head;
-    Word tail;
-    std::memcpy(&head, from, sizeof head);
-    std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
-}
-
-// Copies without a call for the short pieces text is mostly made of.
-inline char* put(char* out, const char* from, std::size_t size) {
-    if (size > 32) {
-        std::memcpy(out, from, size);
-    } else if (size >= 16) {
-        copyEnds<std::array<char, 16>>(out, from, size);
-    } else if (size >= 8) {
-        copyEnds<std::uint64_t>(out, from, size);
-    } else if (size >= 4) {
-        copyEnds<std::uint32_t>(out, from, size);
-    } else if (size > 0) {
-        out[0] = from[0];
-        out[size / 2] = from[size / 2];
-        out[size - 1] = from[size - 1];
-    }
-    return out + size;
-}
-
-constexpr std::size_t blockSize = 64;
-
-// One bit per byte of a 64-byte block, lowest bit first: which bytes are
-// colons, and which are not ASCII.
-struct BlockMasks {
-    std::uint64_t colons;
-    std::uint64_t nonAscii;
-};
-
-BlockMasks masksOf(const char* block) {
-    const __m128i colon = _mm_set1_epi8(':');
-    std::uint64_t colons = 0;
-    std::uint64_t nonAscii = 0;
-    for (unsigned part = 0; part < blockSize / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const auto shift = 16 * part;
-        colons |= std::uint64_t{static_cast<std::uint16_t>(
-                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)))}
-                  << shift;
-        nonAscii |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << shift;
-    }
-    return {colons, nonAscii};
-}
-
-constexpr std::size_t stopVisiting = ~std::size_t{0};
-
-// Calls visit(position) for each byte of in that `pick` marks in its block's
-// masks, in order. visit returns the first position it wants to see next,
-// past the marks it has dealt with, or stopVisiting.
-template <typename Pick, typename Visit>
-[[gnu::always_inline]] inline void forEachMarked(std::string_view in, Pick pick, Visit visit) {
-    std::size_t resume = 0;
-    const auto visitBlock = [&](std::size_t base, std::uint64_t marks) {
-        while (true) {
-            if (resume > base) {
-                marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
-            }
-            if (marks == 0) return true;
-            resume = visit(base + static_cast<std::size_t>(std::countr_zero(marks)));
-            if (resume == stopVisiting) return false;
-        }
-    };
-    std::size_t base = 0;
-    for (; base + blockSize <= in.size(); base += blockSize) {
-        if (!visitBlock(base, pick(masksOf(in.data() + base)))) return;
-    }
-    if (base == in.size()) return;
-    std::array<char, blockSize> last{};  // zero bytes are neither colons nor non-ASCII
-    std::memcpy(last.data(), in.data() + base, in.size() - base);
-    visitBlock(base, pick(masksOf(last.data())));
-}
-
 // Whether a byte string could still grow into a name.
 bool allNameBytes(std::string_view bytes) {
     return std::ranges::all_of(bytes, isNameByte);
 }
 
-// One bit per byte of two 16-byte blocks, set where they differ.
-std::uint64_t differingBytes(const char* got, const char* want) {
-    const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(got)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(want)));
-    return static_cast<std::uint16_t>(~_mm_movemask_epi8(same));
+// 0xFF in each of the first `count` bytes of a word.
+constexpr std::uint64_t firstBytesMask(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
 
 // The value of the key of this size at the start of window, which holds
-// keyWindowSize readable bytes; nullopt when it is no key. Keys in the table
-// are made of name bytes only, so a hit also proves that the candidate is a
-// well-formed code. The value may be read as a paddedValueSize block.
+// keyWindowSize readable bytes; nullopt when it is no key. Keys are made of
+// name bytes only, so a hit also proves that the candidate is a well-formed
+// code. The value may be read as a paddedValueSize block.
 [[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
                                                                         std::size_t size) {
+    const std::uint64_t low = loadLittle(window);
+    const std::uint64_t high = loadLittle(window + 8);
     // Most colons in text that open no code have a space before the next
     // one: that rules the candidate out before any table is read.
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
-    const auto spaces = static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_set1_epi8(' ')))));
-    if ((spaces & ((std::uint64_t{1} << size) - 1)) != 0) return std::nullopt;
+    const std::uint64_t spaces = (zeroBytes(low ^ 0x2020202020202020ULL) & firstBytesMask(size)) |
+                                 (zeroBytes(high ^ 0x2020202020202020ULL) &
+                                  firstBytesMask(size > 8 ? size - 8 : 0));
+    if (spaces != 0) return std::nullopt;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, window, 8);
-    std::memcpy(&high, window + 8, 8);
-    std::uint64_t last = 0;
-    std::memcpy(&last, window + lastWordAt(size), 8);
+    const std::uint64_t last = loadLittle(window + lastWordAt(size));
     const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high, last & mask.low);
     const std::size_t slot = forwardSlotOf(hash, forwardIndex.displacements[bucketOf(hash)]);
     const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
+    if (static_cast<unsigned char>(entry[0]) != size) return std::nullopt;
     const char* const key = entry + 2;
-    const std::uint64_t differ = differingBytes(window, key) |
-                                 differingBytes(window + 16, key + 16) << 16 |
-                                 differingBytes(window + 32, key + 32) << 32;
-    const std::uint64_t keyBytes = (std::uint64_t{1} << size) - 1;
-    if (static_cast<unsigned char>(entry[0]) != size || (differ & keyBytes) != 0) {
-        return std::nullopt;
+    std::uint64_t differ = 0;
+    for (std::size_t at = 0; at < size; at += 8) {
+        differ |= (loadLittle(window + at) ^ loadLittle(key + at)) & firstBytesMask(size - at);
     }
+    if (differ != 0) return std::nullopt;
     return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
-}
-
-// Most text between two codes is shorter than this: it is copied as one
-// block, without a branch on its size.
-constexpr std::size_t gapBlockSize = 64;
-
-// Copies at least gapBlockSize bytes: from may be read, and out written,
-// that far past the start.
-inline char* putGap(char* out, const char* from, std::size_t size) {
-    std::memcpy(out, from, gapBlockSize);
-    if (size > gapBlockSize)
-        std::memcpy(out + gapBlockSize, from + gapBlockSize, size - gapBlockSize);
-    return out + size;
 }
 
 // :name: to emoji. Each colon either closes a code that the colon before it
 // opened, or is left to open the next one.
-std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
+std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     constexpr std::size_t none = ~std::size_t{0};
     const char* const text = in.data();
     std::size_t copied = 0;  // in[copied, ...) is still to be written out
     std::size_t open = none;
     forEachMarked(
-        in, [](const BlockMasks& masks) { return masks.colons; },
+        text, in.size(), 0, [](const BlockMasks& masks) { return masks.colons; },
         [&](std::size_t colon) {
-            // 1 to maxNameSize bytes between the two colons; "::" wraps around.
-            if (open != none && colon - open - 2 < maxNameSize) {
+            // 1 to maxNameSize name bytes between the two colons; "::" wraps around.
+            if (open != none && colon - open - 2 < maxNameSize && isNameByte(text[colon - 1])) {
                 // Near the end of the input the key is read from a copy, so that
                 // the fixed-size reads stay inside.
-                const bool roomy = open + std::max(keyWindowSize, gapBlockSize) <= in.size();
+                const bool roomy =
+                    open + std::max(keyWindowSize, Writer::gapBlockSize) <= in.size();
                 std::array<char, keyWindowSize> copy;
                 if (!roomy) {
                     copy.fill(0);
@@ -228,17 +211,17 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
                 if (const auto value = findValue(window, colon + 1 - open)) {
                     // A code without emoji text (GitHub's own images) stays as it is, whole.
                     if (!value->empty()) {
-                        out = roomy ? putGap(out, text + copied, open - copied)
-                                    : put(out, text + copied, open - copied);
-                        std::memcpy(out, value->data(), paddedValueSize);
-                        out += value->size();
+                        out.stretch(text + copied, open - copied, roomy);
+                        out.converted<paddedValueSize>(value->data(), value->size());
                         copied = colon + 1;
                     }
                     open = none;
                     return colon + 1;
                 }
             }
-            open = colon;
+            // A colon that no name byte follows opens nothing.
+            const bool opens = colon + 1 == in.size() ? !atEnd : isNameByte(text[colon + 1]);
+            open = opens ? colon : none;
             return colon + 1;
         });
     std::size_t consumed = in.size();
@@ -247,44 +230,13 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, char*& out) {
         allNameBytes(in.substr(open + 1))) {
         consumed = open;
     }
-    out = put(out, text + copied, consumed - copied);
+    out.stretch(text + copied, consumed - copied, copied + Writer::gapBlockSize <= in.size());
     return consumed;
 }
 
-enum class Found { match, none, needMore };
-
-struct Match {
-    Found found;
-    std::size_t size;    // bytes of input taken, U+FE0F included
-    std::uint16_t code;  // as in TrieNode
-};
-
-// The longest value that matches at in[start]: the bare value's bytes, each
-// code point optionally followed by one U+FE0F.
-Match matchValue(std::string_view in, std::size_t start, bool atEnd) {
-    Match best{Found::none, 0, 0};
-    std::uint16_t node = 0;
-    std::size_t pos = start;
-    while (true) {
-        if (pos == in.size()) {
-            const bool more = !atEnd && reverseIndex.nodes[node].span != 0;
-            return more ? Match{Found::needMore, 0, 0} : best;
-        }
-        node = reverseIndex.child(node, static_cast<unsigned char>(in[pos]));
-        if (node == 0) return best;
-        ++pos;
-        const TrieNode& reached = reverseIndex.nodes[node];
-        if (!reached.endsCodePoint) continue;
-        const std::string_view rest = in.substr(pos, variationSelector.size());
-        if (rest == variationSelector) {
-            pos += variationSelector.size();
-        } else if (!atEnd && rest.size() < variationSelector.size() &&
-                   variationSelector.starts_with(rest)) {
-            return {Found::needMore, 0, 0};
-        }
-        if (reached.code != 0) best = {Found::match, pos - start, reached.code};
-    }
-}
+// A code point that is not valid UTF-8: each of its bytes stands alone,
+// with a grapheme break on either side.
+constexpr std::int32_t invalidCodePoint = -1;
 
 constexpr std::array<std::uint8_t, 256> sequenceSizes = [] {
     std::array<std::uint8_t, 256> sizes{};
@@ -294,122 +246,210 @@ constexpr std::array<std::uint8_t, 256> sequenceSizes = [] {
     return sizes;
 }();
 
-// matchValue where the input goes on for at least maxHeldBack bytes, so that
-// no test for its end is needed: a code point at a time.
-Match matchValueAhead(const char* text) {
-    Match best{Found::none, 0, 0};
-    const bool inEmojiPlane = text[0] == '\xF0' && text[1] == '\x9F';
-    std::uint16_t node = inEmojiPlane ? emojiPlaneNode : std::uint16_t{0};
-    std::size_t known = inEmojiPlane ? 2 : 0;  // bytes of the first code point already walked
-    const char* at = text;
-    while (true) {
-        // The trie holds whole UTF-8 sequences, so the first byte tells how
-        // many bytes to follow before the node ends a code point.
-        const std::size_t size = sequenceSizes[static_cast<unsigned char>(*at)];
-        for (std::size_t i = known; i < size; ++i) {
-            node = reverseIndex.child(node, static_cast<unsigned char>(at[i]));
-            if (node == 0) return best;
-        }
-        at += size;
-        known = 0;
-        if (std::string_view{at, variationSelector.size()} == variationSelector) {
-            at += variationSelector.size();
-        }
-        const TrieNode& reached = reverseIndex.nodes[node];
-        if (reached.code != 0) {
-            best = {Found::match, static_cast<std::size_t>(at - text), reached.code};
-        }
-        if (reached.span == 0) return best;
+struct Step {
+    std::int32_t point;
+    std::size_t size;  // 0: a sequence that the end of the input cuts short
+};
+
+Step decodeAt(std::string_view in, std::size_t at, bool atEnd) {
+    const auto lead = static_cast<unsigned char>(in[at]);
+    if (lead < 0x80) return {lead, 1};
+    const std::size_t want = sequenceSizes[lead];
+    if (at + want > in.size() && !atEnd) {
+        const bool cut = std::ranges::all_of(in.substr(at + 1), isContinuationByte);
+        if (cut) return {invalidCodePoint, 0};
     }
+    utf8proc_int32_t point = 0;
+    const utf8proc_ssize_t size =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(in.data() + at),
+                         static_cast<utf8proc_ssize_t>(in.size() - at), &point);
+    if (size <= 0) return {invalidCodePoint, 1};
+    return {point, static_cast<std::size_t>(size)};
 }
 
-// Emoji to :name:. Every value but a keycap begins with a non-ASCII byte,
-// and a keycap's ASCII base is followed by one, so only the non-ASCII bytes
-// and the byte before each need a look.
-std::size_t emojiToCodes(std::string_view in, bool atEnd, char*& out) {
-    std::size_t copied = 0;
-    std::size_t pos = 0;  // in[0, pos) is settled
-    std::size_t consumed = in.size();
-    forEachMarked(
-        in, [](const BlockMasks& masks) { return masks.nonAscii; },
-        [&](std::size_t next) {
-            std::size_t start = next > pos && beginsValue(in[next - 1]) ? next - 1 : next;
-            const auto matchAt = [&](std::size_t at) {
-                return at + maxHeldBack <= in.size() ? matchValueAhead(in.data() + at)
-                                                     : matchValue(in, at, atEnd);
-            };
-            Match match = matchAt(start);
-            if (match.found == Found::none && start != next) {
-                start = next;
-                match = matchAt(start);
-            }
-            if (match.found == Found::needMore) {
-                consumed = start;
-                return stopVisiting;
-            }
-            if (match.found == Found::none) {
-                pos = next + 1;
-                return pos;
-            }
-            out = start + gapBlockSize <= in.size()
-                      ? putGap(out, in.data() + copied, start - copied)
-                      : put(out, in.data() + copied, start - copied);
-            const char* const code = reverseIndex.codes.data() + match.code - 1;
-            std::memcpy(out, code + 1, codeBlockSize - 1);
-            out += static_cast<unsigned char>(code[0]);
-            pos = copied = start + match.size;
-            return pos;
-        });
-    // A keycap's base at the very end may still get its U+20E3.
-    if (!atEnd && consumed == in.size() && pos < in.size() && beginsValue(in.back())) {
-        consumed = in.size() - 1;
+// Whether UAX #29 puts a grapheme cluster break between two code points.
+bool breaksBetween(std::int32_t before, std::int32_t after, std::int32_t& state) {
+    if (before < 0 || after < 0) {
+        state = 0;
+        return true;
     }
-    out = put(out, in.data() + copied, consumed - copied);
-    return consumed;
+    return utf8proc_grapheme_break_stateful(before, after, &state);
+}
+
+// The grapheme cluster that goes on after a code point.
+struct Cluster {
+    std::size_t end;
+    std::int32_t last;   // its last code point
+    std::int32_t state;  // the break state after it
+    bool open;           // it reaches the end of the input and may go on
+    bool cut;            // the input ends in the middle of a code point at `end`
+};
+
+Cluster clusterAfter(std::string_view in, std::size_t at, std::int32_t point, std::int32_t state,
+                     bool atEnd) {
+    while (at < in.size()) {
+        const Step next = decodeAt(in, at, atEnd);
+        if (next.size == 0) return {at, point, state, true, true};
+        std::int32_t after = state;
+        if (breaksBetween(point, next.point, after)) return {at, point, state, false, false};
+        state = after;
+        point = next.point;
+        at += next.size;
+    }
+    return {at, point, state, true, false};
+}
+
+struct TrieWalk {
+    bool alive;      // every byte was walked: the bytes begin an emoji
+    bool cut;        // the bytes end in part of a U+FE0F
+    bool selector;   // the last code point has its U+FE0F
+    std::uint16_t node;
+};
+
+// Walks the index over the bytes of a cluster, each code point of which
+// may carry one U+FE0F.
+TrieWalk walkValue(std::string_view bytes) {
+    std::uint16_t node = 0;
+    bool selector = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (node != 0 && !selector && reverseIndex.nodes[node].endsCodePoint) {
+            const std::string_view rest = bytes.substr(i, variationSelector.size());
+            if (rest == variationSelector) {
+                i += variationSelector.size();
+                selector = true;
+                continue;
+            }
+            if (rest.size() < variationSelector.size() && variationSelector.starts_with(rest)) {
+                return {true, true, false, node};
+            }
+        }
+        node = reverseIndex.child(node, static_cast<unsigned char>(bytes[i]));
+        if (node == 0) return {false, false, false, 0};
+        selector = false;
+        ++i;
+    }
+    return {true, false, selector, node};
+}
+
+// The code of a cluster that is an emoji, as one plus its offset in
+// reverseIndex.codes; 0 for any other cluster.
+std::uint16_t codeOf(const TrieWalk& walk) {
+    if (!walk.alive || walk.cut) return 0;
+    const TrieNode& node = reverseIndex.nodes[walk.node];
+    if (node.textDefault && !walk.selector) return 0;
+    return node.code;
+}
+
+bool isKeycapBase(char byte) {
+    return byte == '#' || byte == '*' || (byte >= '0' && byte <= '9');
 }
 
 }  // namespace
 
-Converter::Converted Converter::convert(std::string_view in, bool atEnd, char* out) const {
-    char* const begin = out;
-    const std::size_t consumed = direction_ == Direction::toEmoji ? codesToEmoji(in, atEnd, out)
-                                                                  : emojiToCodes(in, atEnd, out);
-    return {consumed, static_cast<std::size_t>(out - begin)};
-}
+std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) {
+    Writer writer{out};
+    const bool atEnd = end == TextEnd::last;
+    if (direction_ == Direction::toEmoji) return codesToEmoji(text, atEnd, writer);
 
-void Converter::holdBack(std::string_view tail) {
-    std::memmove(held_.data(), tail.data(), tail.size());
-    heldSize_ = tail.size();
-}
+    // Emoji to :name:, a grapheme cluster at a time. Every emoji but a
+    // keycap begins with a multi-byte sequence, and a keycap's ASCII base
+    // is followed by one, so only clusters with a lead byte need a look.
+    const char* const bytes = text.data();
+    std::size_t copied = 0;  // text[copied, ...) is still to be written out
+    std::size_t pos = 0;     // text[0, pos) is settled, and pos begins a cluster
+    std::size_t consumed = text.size();
+    bool stopped = false;  // at a cluster that the end of the text leaves open
+    const auto roomyAt = [&](std::size_t at) { return at + Writer::gapBlockSize <= text.size(); };
+    const auto settle = [&](std::size_t upTo) {
+        writer.stretch(bytes + copied, upTo - copied, roomyAt(copied));
+        copied = upTo;
+    };
 
-std::size_t Converter::feed(std::string_view chunk, std::span<char> out) {
-    std::size_t written = 0;
-    if (heldSize_ != 0) {
-        // The held tail and enough of the chunk to settle every position in
-        // the tail: no decision looks maxHeldBack bytes ahead.
-        std::array<char, 2 * maxHeldBack> joined{};
-        const std::size_t taken = std::min(chunk.size(), maxHeldBack);
-        std::memcpy(joined.data(), held_.data(), heldSize_);
-        std::memcpy(joined.data() + heldSize_, chunk.data(), taken);
-        const std::string_view both{joined.data(), heldSize_ + taken};
-        const Converted done = convert(both, false, out.data());
-        written = done.written;
-        if (done.consumed < heldSize_) {  // the whole chunk was short and is in `both`
-            holdBack(both.substr(done.consumed));
-            return written;
+    // The rest of a cluster whose start went out with the last text stays as it is.
+    if (before_ != noCodePoint && !text.empty()) {
+        const Step first = decodeAt(text, 0, atEnd);
+        if (first.size == 0) return 0;
+        std::int32_t state = breakState_;
+        if (!breaksBetween(before_, first.point, state)) {
+            const Cluster rest = clusterAfter(text, first.size, first.point, state, atEnd);
+            if (rest.open && !atEnd) {
+                before_ = rest.last;
+                breakState_ = rest.state;
+                settle(rest.end);
+                return rest.end;
+            }
+            pos = rest.end;
         }
-        chunk.remove_prefix(done.consumed - heldSize_);
-        heldSize_ = 0;
     }
-    const Converted done = convert(chunk, false, out.data() + written);
-    holdBack(chunk.substr(done.consumed));
-    return written + done.written;
-}
+    before_ = noCodePoint;
+    breakState_ = 0;
 
-std::size_t Converter::finish(std::span<char> out) {
-    const Converted done = convert({held_.data(), heldSize_}, true, out.data());
-    heldSize_ = 0;
-    return done.written;
+    forEachMarked(
+        bytes, text.size(), pos, [](const BlockMasks& masks) { return masks.leads; },
+        [&](std::size_t lead) {
+            // Where the cluster of this code point starts: here, or at an ASCII
+            // byte before it that the code point extends (a keycap's base).
+            const Step first = decodeAt(text, lead, atEnd);
+            std::size_t start = lead;
+            std::int32_t state = 0;
+            const bool afterAscii = lead > pos;
+            const std::int32_t previous =
+                afterAscii ? static_cast<unsigned char>(bytes[lead - 1]) : noCodePoint;
+            const bool asciiBefore = afterAscii && previous < 0x80;
+            if (first.size == 0) {
+                // Cut short by the end of the input: wait for the rest, with
+                // a keycap's base, or knowing what came before.
+                const bool withBase = asciiBefore && isKeycapBase(bytes[lead - 1]);
+                consumed = withBase ? lead - 1 : lead;
+                if (!withBase && afterAscii) before_ = asciiBefore ? previous : invalidCodePoint;
+                stopped = true;
+                return stopVisiting;
+            }
+            if (asciiBefore && !breaksBetween(previous, first.point, state)) start = lead - 1;
+            const Cluster cluster = clusterAfter(text, lead + first.size, first.point, state, atEnd);
+            const TrieWalk walk = walkValue(text.substr(start, cluster.end - start));
+            if (cluster.open && !atEnd) {
+                const std::uint16_t code = cluster.cut ? 0 : codeOf(walk);
+                const bool complete = end == TextEnd::pause && code != 0 && walk.selector;
+                stopped = true;
+                if (!complete && walk.alive) {
+                    consumed = start;  // it may still become an emoji
+                    return stopVisiting;
+                }
+                if (complete) {
+                    settle(start);
+                    const char* const name = reverseIndex.codes.data() + code - 1;
+                    writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
+                    copied = cluster.end;
+                }
+                // What follows in the next input may still belong to this cluster.
+                consumed = cluster.end;
+                before_ = cluster.last;
+                breakState_ = cluster.state;
+                return stopVisiting;
+            }
+            if (const std::uint16_t code = codeOf(walk)) {
+                settle(start);
+                const char* const name = reverseIndex.codes.data() + code - 1;
+                writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
+                copied = cluster.end;
+            }
+            pos = cluster.end;
+            return pos;
+        });
+    if (!atEnd && !stopped && pos < text.size()) {
+        // Plain bytes at the end: a keycap's base may still get its U+20E3,
+        // and a code point that extends any other ASCII byte stays with it.
+        const auto last = static_cast<unsigned char>(text.back());
+        if (isKeycapBase(text.back())) {
+            consumed = text.size() - 1;
+        } else if (last < 0x80) {
+            before_ = last;
+        }
+    }
+    if (atEnd) before_ = noCodePoint;
+    settle(consumed);
+    return consumed;
 }
 
 }  // namespace emojicat

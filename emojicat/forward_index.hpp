@@ -1,6 +1,5 @@
-// The index from short codes to rows, built at compile time from the table's
-// own rows, laid out so that a lookup takes few branches. MIT licence: see
-// LICENSE.
+// The index from short codes to rows, built at compile time from the rows,
+// laid out so that a lookup takes few branches. MIT licence: see LICENSE.
 #pragma once
 
 #include <algorithm>
@@ -8,17 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
-#include "codemap/emoji_code_map.hpp"
-#include "codemap/emoji_rows.hpp"
+#include "emojicat/known_rows.hpp"
 
 namespace emojicat {
 
 // A key is compared as a window of this many bytes from its first colon,
 // masked to its size.
-inline constexpr std::size_t keyWindowSize = 48;
-inline constexpr std::size_t paddedValueSize = 32;
-static_assert(codemap::maxKeySize <= keyWindowSize && codemap::maxValueSize <= paddedValueSize);
+inline constexpr std::size_t keyWindowSize = 64;
+inline constexpr std::size_t paddedValueSize = 64;
+static_assert(longestKey <= keyWindowSize && longestValue <= paddedValueSize);
 
 // The masks that keep the first n bytes of the two words of a 16-byte window.
 struct WindowMask {
@@ -71,7 +70,7 @@ constexpr std::uint64_t keyHash(std::string_view key) {
 // entry be read as a fixed-size block.
 constexpr std::size_t packedRowsSize() {
     std::size_t size = 0;
-    for (const codemap::EmojiRow& row : codemap::emojiRows) {
+    for (const codemap::EmojiRow& row : knownRows) {
         size += 2 + row.key.size() + row.value.size();
     }
     return 2 + size + 2 + keyWindowSize + paddedValueSize;
@@ -96,28 +95,28 @@ constexpr std::size_t forwardSlotOf(std::uint64_t hash, std::uint16_t displaceme
         (64 - forwardSlotBits));
 }
 
+using Offset = std::conditional_t<packedRowsSize() < 65536, std::uint16_t, std::uint32_t>;
+
 struct ForwardIndex {
     std::array<std::uint16_t, bucketCount> displacements{};
     // The offset of a slot's row in `packed`; 0 is a row that matches no key.
-    std::array<std::uint16_t, forwardSlotCount> slots{};
+    std::array<Offset, forwardSlotCount> slots{};
     std::array<char, packedRowsSize()> packed{};
     bool perfect = false;  // every key got a slot of its own
 };
 
-static_assert(packedRowsSize() < 65535, "an entry's offset must fit a slot");
-
 constexpr ForwardIndex buildForwardIndex() {
-    constexpr std::size_t rowCount = std::size(codemap::emojiRows);
+    constexpr std::size_t rowCount = knownRowCount;
     ForwardIndex index;
     std::array<std::uint64_t, rowCount> hashes{};
-    std::array<std::uint16_t, rowCount> offsets{};
+    std::array<Offset, rowCount> offsets{};
     std::array<std::size_t, bucketCount> bucketSizes{};
     std::size_t at = 2;  // after the row that matches no key: sizes 0 and 0
     for (std::size_t row = 0; row < rowCount; ++row) {
-        const codemap::EmojiRow& from = codemap::emojiRows[row];
+        const codemap::EmojiRow& from = knownRows[row];
         hashes[row] = keyHash(from.key);
         ++bucketSizes[bucketOf(hashes[row])];
-        offsets[row] = static_cast<std::uint16_t>(at);
+        offsets[row] = static_cast<Offset>(at);
         index.packed[at++] = static_cast<char>(from.key.size());
         index.packed[at++] = static_cast<char>(from.value.size());
         for (const char byte : from.key) index.packed[at++] = byte;

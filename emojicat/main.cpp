@@ -1,10 +1,11 @@
 // emojicat: turns :code: into emoji in a text, and back with -r. MIT licence: see LICENSE.
 #include <cstddef>
+#include <new>
 #include <span>
 
 #include "emojicat/command.hpp"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) try {
     using namespace emojicat;
     endOnBrokenPipe();
 
@@ -28,9 +29,16 @@ int main(int argc, char* argv[]) {
     }
 
     const Outcome outcome = convertFiles(options.direction, options.files);
+    if (outcome.outOfMemory) {
+        reportOutOfMemory();
+        return exitFailure;
+    }
     if (outcome.writeError != 0) {
         reportWriteError(outcome.writeError);
         return exitFailure;
     }
     return outcome.unreadFile ? exitFailure : exitSuccess;
+} catch (const std::bad_alloc&) {
+    emojicat::reportOutOfMemory();
+    return emojicat::exitFailure;
 }

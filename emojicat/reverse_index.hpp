@@ -1,5 +1,5 @@
-// The index from emoji text back to short codes, built at compile time from
-// the table's own rows. MIT licence: see LICENSE.
+// The index from emoji back to short codes, built at compile time from the
+// rows. MIT licence: see LICENSE.
 #pragma once
 
 #include <algorithm>
@@ -9,12 +9,11 @@
 #include <span>
 #include <string_view>
 
-#include "codemap/emoji_code_map.hpp"
-#include "codemap/emoji_rows.hpp"
+#include "emojicat/known_rows.hpp"
 
 namespace emojicat {
 
-// U+FE0F, which text may carry or leave out after any code point of a value.
+// U+FE0F, which text may carry or leave out after any code point of an emoji.
 inline constexpr std::string_view variationSelector = "\xEF\xB8\x8F";
 
 constexpr bool isContinuationByte(char byte) {
@@ -23,7 +22,7 @@ constexpr bool isContinuationByte(char byte) {
 
 // The bytes of a value with every U+FE0F taken out: the form the index matches.
 struct BareValue {
-    std::array<char, codemap::maxValueSize> bytes{};
+    std::array<char, longestValue> bytes{};
     std::size_t size = 0;
 
     [[nodiscard]] constexpr std::string_view view() const { return {bytes.data(), size}; }
@@ -52,11 +51,14 @@ struct TrieNode {
     std::uint8_t low = 0;
     std::uint16_t span = 0;
     bool endsCodePoint = false;
+    // The value here is one code point that is text by default: an emoji
+    // only with U+FE0F after it.
+    bool textDefault = false;
 };
 
 // A code is copied as one block of this many bytes.
-inline constexpr std::size_t codeBlockSize = 48;
-static_assert(codemap::maxKeySize + 1 <= codeBlockSize);
+inline constexpr std::size_t codeBlockSize = 64;
+static_assert(longestKey + 1 <= codeBlockSize);
 
 namespace detail {
 
@@ -70,6 +72,7 @@ struct Draft {
         std::uint16_t row = 0;
         unsigned char byte = 0;
         bool endsCodePoint = false;
+        bool textDefault = false;
     };
     std::array<Node, draftCapacity> nodes{};
     std::size_t nodeCount = 1;
@@ -90,6 +93,19 @@ constexpr std::uint16_t childOf(Draft& draft, std::uint16_t parent, unsigned cha
     return added;
 }
 
+// The code point that a value of one code point holds, or 0.
+constexpr char32_t onlyCodePoint(std::string_view bare) {
+    if (bare.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(bare[0]);
+    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (bare.size() != size) return 0;
+    char32_t point = size == 1 ? lead : lead & (0x7FU >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(bare[i]) & 0x3FU);
+    }
+    return point;
+}
+
 constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
     Draft draft;
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -108,6 +124,8 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
         // Rows come in name order, so the first name of a shared value wins.
         if (end.row == 0) {
             end.row = static_cast<std::uint16_t>(row + 1);
+            const char32_t only = onlyCodePoint(bare.view());
+            end.textDefault = only != 0 && textByDefault(only);
         } else if (rows[end.row - 1U].value != rows[row].value) {
             draft.valuesCollide = true;
         }
@@ -115,7 +133,7 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
     return draft;
 }
 
-inline constexpr Draft draft = draftTrie(codemap::emojiRows);
+inline constexpr Draft draft = draftTrie(knownRows);
 
 // The lowest and highest byte among a node's children; low > high when it has none.
 struct ByteRange {
@@ -148,7 +166,7 @@ constexpr std::size_t codesSize() {
     std::size_t size = 0;
     for (std::size_t node = 0; node < draft.nodeCount; ++node) {
         if (draft.nodes[node].row != 0)
-            size += 1 + codemap::emojiRows[draft.nodes[node].row - 1U].key.size();
+            size += 1 + knownRows[draft.nodes[node].row - 1U].key.size();
     }
     return size + codeBlockSize;
 }
@@ -187,12 +205,13 @@ constexpr ReverseIndex buildReverseIndex() {
         const detail::Draft::Node& from = detail::draft.nodes[node];
         TrieNode& to = index.nodes[node];
         if (from.row != 0) {
-            const std::string_view key = codemap::emojiRows[from.row - 1U].key;
+            const std::string_view key = knownRows[from.row - 1U].key;
             to.code = static_cast<std::uint16_t>(codesUsed + 1);
             index.codes[codesUsed++] = static_cast<char>(key.size());
             for (const char byte : key) index.codes[codesUsed++] = byte;
         }
         to.endsCodePoint = from.endsCodePoint;
+        to.textDefault = from.textDefault;
         const detail::ByteRange range = detail::childBytes(detail::draft, node);
         if (range.low > range.high) continue;
         to.low = static_cast<std::uint8_t>(range.low);

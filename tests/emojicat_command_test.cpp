@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -95,11 +97,13 @@ TEST_F(EmojicatCommandTest, FilesAndStandardInput) {
 }
 
 TEST_F(EmojicatCommandTest, UnreadableFilesAreReportedAndSkipped) {
-    const CommandResult result = run({"a", "missing", ".", "b"});
+    // A path through a regular file fails for root too.
+    const CommandResult result = run({"a", "missing", ".", "a/x", "b"});
     EXPECT_EQ(result.out, "one " + tada + "\ntwo " + smile);
     EXPECT_EQ(result.err,
               "emojicat: missing: No such file or directory\n"
-              "emojicat: .: Is a directory\n");
+              "emojicat: .: Is a directory\n"
+              "emojicat: a/x: Not a directory\n");
     EXPECT_EQ(result.status, 1);
 }
 
@@ -113,6 +117,9 @@ TEST_F(EmojicatCommandTest, HelpVersionAndUnknownOptions) {
     const std::vector<Expected> cases = {
         {{"-h"}, usage, "", 0},
         {{"--help", "missing"}, usage, "", 0},
+        {{"--help", "-x"}, usage, "", 0},
+        {{"-h", "--version", "-r"}, usage, "", 0},
+        {{"--version", "--help"}, "emojicat " + version + "\n", "", 0},
         {{"a", "--help"}, usage, "", 0},
         {{"--version"}, "emojicat " + version + "\n", "", 0},
         {{"-x", "a"}, "", "emojicat: unknown option '-x'\n" + usage, 2},
@@ -133,7 +140,7 @@ TEST_F(EmojicatCommandTest, FailedWritesAreReported) {
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
     EXPECT_EQ(full.status, 1);
 
-    // A file large enough to be read by several threads, which must stop.
+    // Long unchanged stretches go out as pieces of their own.
     write("large", std::string(4 << 20, 'x') + ":tada:\n");
     full = run({"large"}, "/dev/null", StdoutEnd::full);
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
@@ -175,91 +182,187 @@ TEST_F(EmojicatCommandTest, ALargeFileCrossesManyReads) {
     EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
 }
 
-// A large file is read in slices, several at once, each converting whole
-// lines: the output must still be that of one text read in order, with the
-// codes cut by slice ends, lines longer than a slice, the text of the file
-// before and a start other than the file's beginning.
-TEST_F(EmojicatCommandTest, ALargeFileIsConvertedAsOneText) {
-    std::string in = "da: goes on from the file before\n";
-    std::string want = in;
-    std::string wantAfterSplit = tada + " goes on from the file before\n";
-    const auto add = [&](const std::string& text, const std::string& converted) {
-        in += text;
-        want += converted;
-        wantAfterSplit += converted;
-    };
-    for (int i = 0; i < 40'000; ++i) {
-        // Lines of 1 to 97 bytes and more before each code.
-        const std::string lead(static_cast<std::size_t>(i % 97), 'x');
-        add(lead + ":tada:" + lead + " 12:30:45 :smile:\n",
-            lead + tada + lead + " 12:30:45 " + smile + "\n");
-        if (i % 10'000 == 5'000) {
-            // Longer than a slice, and a code cut at every offset of it.
-            for (int j = 0; j < 30'000; ++j) {
-                const std::string gap(static_cast<std::size_t>(j % 7), 'y');
-                add(gap + ":+1:", gap + "\U0001F44D");
-            }
-            add("\n", "\n");
-        }
-    }
+// On standard input the file is taken from where its offset stands, and the
+// offset is left at its end, as a plain read would leave it.
+TEST_F(EmojicatCommandTest, StandardInputIsReadFromItsOffsetToTheEnd) {
+    std::string in;
+    for (int i = 0; i < 100'000; ++i) in += "line :tada:\n";
     write("large", in);
-    EXPECT_EQ(run({"large"}).out, want);
-    EXPECT_EQ(run({"split1", "large"}).out, "ends in " + wantAfterSplit);
-    write("large_emoji", want);
-    EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
-
-    // On standard input the file is taken from where its offset stands, and
-    // the offset is left at its end, as a plain read would leave it.
     const CommandResult rest = runCommand(
-        "/bin/sh", {"-c", "{ dd bs=4 count=1 of=/dev/null 2>/dev/null; \"$0\"; cat; } <\"$1\"",
+        "/bin/sh", {"-c", "{ dd bs=5 count=1 of=/dev/null 2>/dev/null; \"$0\"; cat; } <\"$1\"",
                     program, path("large")});
-    EXPECT_EQ(rest.out, want.substr(4));
+    std::string want;
+    for (int i = 0; i < 100'000; ++i) want += "line " + tada + "\n";
+    EXPECT_EQ(rest.out, want.substr(5));
     EXPECT_EQ(rest.status, 0);
 }
 
-// A line written into a pipe comes out before the pipe is closed.
+// What each write into a pipe brings comes out before the next write, but
+// for what may still grow into a code or an emoji; an emoji that ends in
+// U+FE0F is complete at the end of a write.
 TEST_F(EmojicatCommandTest, OutputComesAsInputArrives) {
-    int toChild[2];
-    int fromChild[2];
-    ASSERT_EQ(::pipe(toChild), 0);
-    ASSERT_EQ(::pipe(fromChild), 0);
+    struct Exchange {
+        std::string write;
+        std::string read;  // what must come out before the next write
+    };
+    struct Session {
+        std::vector<std::string> args;
+        std::vector<Exchange> exchanges;
+    };
+    const std::vector<Session> sessions = {
+        {{}, {{"one :tada:\n", "one " + tada + "\n"},
+              {"a code split :smi", "a code split "},
+              {"le: over two writes\n", smile + " over two writes\n"}}},
+        {{"-r"}, {{"I \u2764\uFE0F", "I :heart:"},
+                  {" NY \U0001F389\uFE0F", " NY :tada:"},
+                  {" 1", " "},
+                  {"\u20E3 \U0001F44D", ":one: "},
+                  {"\n", ":+1:\n"}}},
+    };
+    for (const Session& session : sessions) {
+        int toChild[2];
+        int fromChild[2];
+        ASSERT_EQ(::pipe(toChild), 0);
+        ASSERT_EQ(::pipe(fromChild), 0);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& arg : session.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            for (int fd = 3; fd < 64; ++fd) ::close(fd);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+
+        // Reads until `want` has come, or for 20 seconds.
+        const auto readUpTo = [&](const std::string& want) {
+            std::string got;
+            pollfd ready{fromChild[0], POLLIN, 0};
+            while (got.size() < want.size() && ::poll(&ready, 1, 20'000) == 1) {
+                char buffer[256];
+                const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
+                if (n <= 0) break;
+                got.append(buffer, static_cast<std::size_t>(n));
+            }
+            return got;
+        };
+        for (const Exchange& exchange : session.exchanges) {
+            ASSERT_EQ(::write(toChild[1], exchange.write.data(), exchange.write.size()),
+                      static_cast<ssize_t>(exchange.write.size()));
+            EXPECT_EQ(readUpTo(exchange.read), exchange.read) << exchange.write;
+        }
+        ::close(toChild[1]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(fromChild[0]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+}
+
+// Runs emojicat with SIGPIPE blocked, ignored or both by the parent, its
+// standard output a pipe that nobody reads.
+int endingSignal(const std::vector<std::string>& args, bool block, bool ignore) {
+    int out[2];
+    if (::pipe(out) != 0) return -1;
+    ::close(out[0]);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(toChild[0], STDIN_FILENO);
-        ::dup2(fromChild[1], STDOUT_FILENO);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        ::sigprocmask(block ? SIG_BLOCK : SIG_UNBLOCK, &pipeSignal, nullptr);
+        std::signal(SIGPIPE, ignore ? SIG_IGN : SIG_DFL);
+        ::dup2(out[1], STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDERR_FILENO);  // a message would show as status 1 instead
         for (int fd = 3; fd < 64; ++fd) ::close(fd);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-
-    const auto readLine = [&] {
-        std::string got;
-        pollfd ready{fromChild[0], POLLIN, 0};
-        while (got.find('\n') == std::string::npos && ::poll(&ready, 1, 20'000) == 1) {
-            char buffer[256];
-            const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    };
-    const std::string first = "one :tada:\n";
-    ASSERT_EQ(::write(toChild[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
-    EXPECT_EQ(readLine(), "one " + tada + "\n");
-    const std::string second = "a code split :smi";
-    ASSERT_EQ(::write(toChild[1], second.data(), second.size()),
-              static_cast<ssize_t>(second.size()));
-    const std::string third = "le: over two writes\n";
-    ASSERT_EQ(::write(toChild[1], third.data(), third.size()), static_cast<ssize_t>(third.size()));
-    EXPECT_EQ(readLine(), "a code split " + smile + " over two writes\n");
-
-    ::close(toChild[1]);
+    ::close(out[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(fromChild[0]);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+}
+
+TEST_F(EmojicatCommandTest, SigpipeEndsItWhateverTheParentDid) {
+    write("big", std::string(1 << 20, 'x'));
+    for (const auto& [block, ignore] : {std::pair{true, false}, {false, true}, {true, true}}) {
+        EXPECT_EQ(endingSignal({path("big")}, block, ignore), SIGPIPE)
+            << "blocked " << block << ", ignored " << ignore;
+        EXPECT_EQ(endingSignal({"--help"}, block, ignore), SIGPIPE)
+            << "blocked " << block << ", ignored " << ignore;
+    }
+}
+
+// Every file is closed once read: far more files than the process may have
+// open at once are all converted.
+TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
+    std::vector<std::string> args = {"-c", "ulimit -n 32 && exec \"$0\" \"$@\"", program};
+    std::string want;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        write(name, name + " :tada:\n");
+        args.push_back(path(name));
+        want += name + " " + tada + "\n";
+    }
+    const CommandResult result = runCommand("/bin/sh", args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out == want)
+        << "the output stops after " << std::ranges::count(result.out, '\n') << " files";
+    EXPECT_EQ(result.status, 0);
+}
+
+// What was read before a read error is converted and written first, the
+// held-back end too, then the message, then the next file. A terminal whose
+// other side has closed gives EIO once its input is read.
+TEST_F(EmojicatCommandTest, AReadErrorComesAfterWhatWasRead) {
+    struct Expected {
+        std::vector<std::string> args;
+        std::string typed;
+        std::string out;  // standard output and error together
+    };
+    const std::vector<Expected> cases = {
+        {{"-", "b"}, "one :tada:\nsplit :ta",
+         "one " + tada + "\nsplit :taemojicat: -: Input/output error\ntwo " + smile},
+        {{"-r", "-", "emoji"}, "1\U0001F389 I \u2764",
+         "1:tada: I \u2764emojicat: -: Input/output error\n:+1: ok\n"},
+    };
+    for (const Expected& c : cases) {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const int other = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY);
+        ASSERT_GE(other, 0);
+        termios raw{};
+        ASSERT_EQ(::tcgetattr(other, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(other, TCSANOW, &raw), 0);
+        ASSERT_EQ(::write(other, c.typed.data(), c.typed.size()),
+                  static_cast<ssize_t>(c.typed.size()));
+        ::close(other);
+
+        std::vector<std::string> args = {"-c", "cd \"$1\" && shift && exec \"$0\" \"$@\" 2>&1",
+                                         program, dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const pid_t saved = ::dup(STDIN_FILENO);
+        ::dup2(terminal, STDIN_FILENO);
+        const CommandResult result = runCommand("/bin/sh", args);
+        ::dup2(saved, STDIN_FILENO);
+        ::close(saved);
+        ::close(terminal);
+        EXPECT_EQ(result.out, c.out) << c.typed;
+        EXPECT_EQ(result.status, 1) << c.typed;
+    }
 }
 
 }  // namespace

@@ -90,15 +90,16 @@ check "changelog's version" "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l
 for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
     check "${gz#"$unpacked"/} made by gzip -9n" "$(gzip_header "$gz")" "$gzip_9n_header"
 done
-# emojicat is always the hosted program, linked dynamically in the .deb.
-programs=("$unpacked/usr/bin/emojicat")
+# emojicat is always the hosted program, linked dynamically in the .deb;
+# emojifind is linked dynamically in every build.
+programs=("$unpacked/usr/bin/emojicat" "$unpacked/usr/bin/emojifind")
 if [[ $linkage == nolibc ]]; then
     check "emoji without a dynamic section" "$(readelf -d "$unpacked/usr/bin/emoji" | grep -v '^$')" \
         "There is no dynamic section in this file."
 else
     programs+=("$unpacked/usr/bin/emoji")
 fi
-for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat"; do
+for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat" "$unpacked/usr/bin/emojifind"; do
     check "${binary##*/} stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
 done
 for binary in "${programs[@]}"; do
@@ -130,5 +131,9 @@ done
 
 check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
 check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
+check "emojifind runs" "$(env -i "$unpacked/usr/bin/emojifind" -n 1 laptop)" $'\xF0\x9F\x92\xBB\t:computer:\tlaptop'
+check ".deb recommends CLDR for emojifind's languages" "$(dpkg-deb -f "$deb" Recommends)" "unicode-cldr-core"
+check "copyright covers emojifind's CLDR data" \
+    "$(grep -A3 '^Files: emojifind/english_annotations.hpp$' "$doc/copyright" | grep -c '^License: Unicode-DFS-2016 and MIT$')" 1
 
 finish

@@ -1,0 +1,140 @@
+// Finding the bytes that may begin a conversion, a 64-byte block at a time:
+// SSE2 on x86-64, NEON on arm64, and plain 64-bit words everywhere else.
+// MIT licence: see LICENSE.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+namespace emojicat {
+
+inline constexpr std::size_t blockSize = 64;
+
+// Eight bytes as a little-endian word, whatever the machine's byte order.
+inline std::uint64_t loadLittle(const char* bytes) {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    return word;
+}
+
+// One bit per byte of a block, lowest bit first: which bytes are colons, and
+// which begin a multi-byte UTF-8 sequence (0xC0 and above).
+struct BlockMasks {
+    std::uint64_t colons;
+    std::uint64_t leads;
+};
+
+inline constexpr std::uint64_t highBit = 0x8080808080808080ULL;
+
+// 0x80 in each zero byte of the word, and nothing else.
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    return ~(((word & ~highBit) + ~highBit) | word) & highBit;
+}
+
+#if defined(__SSE2__)
+
+inline BlockMasks masksOf(const char* block) {
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC0));
+    std::uint64_t colons = 0;
+    std::uint64_t leads = 0;
+    for (unsigned part = 0; part < blockSize / 16; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const auto shift = 16 * part;
+        colons |= std::uint64_t{static_cast<std::uint16_t>(
+                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)))}
+                  << shift;
+        const __m128i lead = _mm_cmpeq_epi8(_mm_max_epu8(bytes, leadLow), bytes);
+        leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lead))} << shift;
+    }
+    return {colons, leads};
+}
+
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+
+// Four vectors of 0x00 or 0xFF bytes to one bit per byte.
+inline std::uint64_t bitsOf(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t ab = vpaddq_u8(vandq_u8(a, weights), vandq_u8(b, weights));
+    const uint8x16_t cd = vpaddq_u8(vandq_u8(c, weights), vandq_u8(d, weights));
+    const uint8x16_t abcd = vpaddq_u8(ab, cd);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
+}
+
+inline BlockMasks masksOf(const char* block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
+    const uint8x16_t a = vld1q_u8(bytes);
+    const uint8x16_t b = vld1q_u8(bytes + 16);
+    const uint8x16_t c = vld1q_u8(bytes + 32);
+    const uint8x16_t d = vld1q_u8(bytes + 48);
+    const uint8x16_t colon = vdupq_n_u8(':');
+    const uint8x16_t leadLow = vdupq_n_u8(0xC0);
+    return {bitsOf(vceqq_u8(a, colon), vceqq_u8(b, colon), vceqq_u8(c, colon), vceqq_u8(d, colon)),
+            bitsOf(vcgeq_u8(a, leadLow), vcgeq_u8(b, leadLow), vcgeq_u8(c, leadLow),
+                   vcgeq_u8(d, leadLow))};
+}
+
+#else
+
+// The high bit of each byte of a word, gathered into its lowest 8 bits.
+constexpr std::uint64_t gatherHighBits(std::uint64_t highBits) {
+    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+inline BlockMasks masksOf(const char* block) {
+    std::uint64_t colons = 0;
+    std::uint64_t leads = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        const std::uint64_t word = loadLittle(block + 8 * part);
+        const std::uint64_t colon = zeroBytes(word ^ 0x3A3A3A3A3A3A3A3AULL);
+        // Both high bits set: 0xC0 and above.
+        const std::uint64_t lead = word & (word << 1) & highBit;
+        colons |= gatherHighBits(colon) << (8 * part);
+        leads |= gatherHighBits(lead) << (8 * part);
+    }
+    return {colons, leads};
+}
+
+#endif
+
+inline constexpr std::size_t stopVisiting = ~std::size_t{0};
+
+// Calls visit(position) for each byte of the text that `pick` marks in its
+// block's masks, in order, from `from` on. visit returns the first position it
+// wants to see next, past the marks it has dealt with, or stopVisiting.
+template <typename Pick, typename Visit>
+[[gnu::always_inline]] inline void forEachMarked(const char* text, std::size_t size,
+                                                 std::size_t from, Pick pick, Visit visit) {
+    std::size_t resume = from;
+    const auto visitBlock = [&](std::size_t base, std::uint64_t marks) {
+        while (true) {
+            if (resume > base) {
+                marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
+            }
+            if (marks == 0) return true;
+            resume = visit(base + static_cast<std::size_t>(std::countr_zero(marks)));
+            if (resume == stopVisiting) return false;
+        }
+    };
+    std::size_t base = from - from % blockSize;
+    for (; base + blockSize <= size; base += blockSize) {
+        if (resume >= base + blockSize) continue;
+        if (!visitBlock(base, pick(masksOf(text + base)))) return;
+    }
+    if (base >= size || resume >= size) return;
+    char last[blockSize] = {};  // zero bytes are neither colons nor leads
+    std::memcpy(last, text + base, size - base);
+    visitBlock(base, pick(masksOf(last)));
+}
+
+}  // namespace emojicat
