@@ -132,7 +132,8 @@ done
 check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
 check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
 check "emojifind runs" "$(env -i "$unpacked/usr/bin/emojifind" -n 1 laptop)" $'\xF0\x9F\x92\xBB\t:computer:\tlaptop'
-check ".deb recommends CLDR for emojifind's languages" "$(dpkg-deb -f "$deb" Recommends)" "unicode-cldr-core"
+check ".deb recommends CLDR for emojifind's languages" \
+    "$(dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/^ *//' | grep -cx unicode-cldr-core)" 1
 check "copyright covers emojifind's CLDR data" \
     "$(grep -A3 '^Files: emojifind/english_annotations.hpp$' "$doc/copyright" | grep -c '^License: Unicode-DFS-2016 and MIT$')" 1
 
