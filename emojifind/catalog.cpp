@@ -292,9 +292,14 @@ bool Catalog::consistent() const {
     const bool wordsFit = std::all_of(words_.begin(), words_.end(), [this](const Word& word) {
         return word.offset <= text_.size() && word.size <= text_.size() - word.offset;
     });
-    // A field whose words did not follow one another would be joined wrong
-    // but never out of bounds.
-    return fieldsFit && wordsFit;
+    if (!fieldsFit || !wordsFit) return false;
+    // A field's words follow one another, so that they join into one stretch.
+    return std::all_of(fields_.begin(), fields_.end(), [this](const Field& field) {
+        for (std::size_t at = field.firstWord + 1; at < field.firstWord + field.wordCount; ++at) {
+            if (words_[at].offset != words_[at - 1].offset + words_[at - 1].size) return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace emojifind
