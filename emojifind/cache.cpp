@@ -19,7 +19,7 @@
 namespace emojifind {
 namespace {
 
-constexpr std::string_view magic = "emojifind catalog 2\n";
+constexpr std::string_view magic = "emojifind catalog 3\n";
 // Far more than any catalog; a larger file is not read.
 constexpr std::size_t maxCacheSize = std::size_t{256} << 20;
 
@@ -122,6 +122,7 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
                     Catalog::deserialize(bytes.substr(payloadOffset(identity)), mapping)) {
                 // The same program made it, with the same ICU: its keys hold.
                 if (catalog->asciiKeys()) folder.useAsciiKeys(*catalog->asciiKeys());
+                folder.useLetterKeys(catalog->letterKeys());
                 return std::move(*catalog);
             }
         }

@@ -86,6 +86,7 @@ Catalog::Catalog(std::span<const std::string> languages, const std::string& cldr
     for (std::size_t index = 0; index < size(); ++index) addCodes(index, folder);
     view(*built_);
     asciiKeys_ = folder.asciiKeys();
+    letterKeys_.assign(folder.letterKeys().begin(), folder.letterKeys().end());
 }
 
 void Catalog::view(const Arrays& arrays) {
@@ -239,6 +240,7 @@ std::string Catalog::serialize() const {
                                     asciiKeys_ ? 1U : 0U};
     out.append(reinterpret_cast<const char*>(header), sizeof header);
     out.append(asciiKeys_ ? asciiKeys_->data() : Folder::AsciiKeys{}.data(), sizeof(Folder::AsciiKeys));
+    appendArray(out, std::span<const Folder::LetterKey>{letterKeys_});
     appendArray(out, sides_);
     appendArray(out, codeSides_);
     appendArray(out, fields_);
@@ -261,6 +263,15 @@ std::optional<Catalog> Catalog::deserialize(std::string_view bytes, std::shared_
     std::memcpy(keys.data(), bytes.data(), keys.size());
     bytes.remove_prefix(keys.size());
     if (header[3] == 1) catalog.asciiKeys_ = keys;
+    std::span<const Folder::LetterKey> letters;
+    if (!readArray(bytes, letters)) return std::nullopt;
+    for (std::size_t at = 0; at < letters.size(); ++at) {
+        const Folder::LetterKey& letter = letters[at];
+        if (letter.point < 0x80 || letter.point > 0x10FFFF || letter.size > letter.bytes.size() ||
+            (at > 0 && letters[at - 1].point >= letter.point))
+            return std::nullopt;
+    }
+    catalog.letterKeys_.assign(letters.begin(), letters.end());
     std::span<const char> text;
     if (header[0] != size() || !readArray(bytes, catalog.sides_) || !readArray(bytes, catalog.codeSides_) ||
         !readArray(bytes, catalog.fields_) || !readArray(bytes, catalog.words_) || !readArray(bytes, text) ||
@@ -292,9 +303,14 @@ bool Catalog::consistent() const {
     const bool wordsFit = std::all_of(words_.begin(), words_.end(), [this](const Word& word) {
         return word.offset <= text_.size() && word.size <= text_.size() - word.offset;
     });
-    // A field whose words did not follow one another would be joined wrong
-    // but never out of bounds.
-    return fieldsFit && wordsFit;
+    if (!fieldsFit || !wordsFit) return false;
+    // A field's words follow one another, so that they join into one stretch.
+    return std::all_of(fields_.begin(), fields_.end(), [this](const Field& field) {
+        for (std::size_t at = field.firstWord + 1; at < field.firstWord + field.wordCount; ++at) {
+            if (words_[at].offset != words_[at - 1].offset + words_[at - 1].size) return false;
+        }
+        return true;
+    });
 }
 
 }  // namespace emojifind

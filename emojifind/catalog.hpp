@@ -66,6 +66,7 @@ public:
 
     // The folder's ASCII keys when the catalog was made, if it had them.
     [[nodiscard]] const std::optional<Folder::AsciiKeys>& asciiKeys() const { return asciiKeys_; }
+    [[nodiscard]] std::span<const Folder::LetterKey> letterKeys() const { return letterKeys_; }
 
     [[nodiscard]] static std::size_t size() { return knownEmoji.size(); }
     [[nodiscard]] std::size_t sideCount() const { return sideCount_; }
@@ -113,6 +114,7 @@ private:
     std::uint32_t sideCount_ = 0;
     std::uint32_t englishSide_ = 0;
     std::optional<Folder::AsciiKeys> asciiKeys_;
+    std::vector<Folder::LetterKey> letterKeys_;
     std::shared_ptr<Arrays> built_;
     std::shared_ptr<const void> keeper_;  // for a catalog read from bytes
     std::span<const Side> sides_;

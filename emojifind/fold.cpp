@@ -8,6 +8,8 @@
 #include <unicode/utf8.h>
 #include <unicode/uvernum.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace emojifind {
@@ -58,6 +60,15 @@ constexpr char asciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+void appendUtf8(char32_t point, std::string& out) {
+    UChar32 c = static_cast<UChar32>(point);
+    std::array<std::uint8_t, U8_MAX_LENGTH> bytes{};
+    std::int32_t size = 0;
+    UBool error = false;
+    U8_APPEND(bytes.data(), size, static_cast<std::int32_t>(bytes.size()), c, error);
+    if (!error) out.append(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(size));
+}
+
 }  // namespace
 
 std::pair<char32_t, std::size_t> nextCodePoint(std::string_view text, std::size_t at) {
@@ -93,10 +104,71 @@ void Folder::useAsciiKeys(const AsciiKeys& keys) {
 
 bool Folder::foldByTable(std::string_view word, std::string& out) const {
     if (!asciiByTable_) return false;
-    for (const char c : word) {
-        if (static_cast<unsigned char>(c) >= 0x80 || asciiKey_[static_cast<unsigned char>(c)] == 0) return false;
+    const std::size_t start = out.size();
+    for (std::size_t at = 0; at < word.size();) {
+        const auto byte = static_cast<unsigned char>(word[at]);
+        if (byte < 0x80 && asciiKey_[byte] != 0) {
+            out.push_back(asciiKey_[byte]);
+            ++at;
+            continue;
+        }
+        const auto [point, next] = nextCodePoint(word, at);
+        const auto letter = std::lower_bound(letters_.begin(), letters_.end(), point,
+                                             [](const LetterKey& key, char32_t p) { return key.point < p; });
+        if (byte < 0x80 || letter == letters_.end() || letter->point != point) {
+            out.resize(start);
+            return false;
+        }
+        out.append(letter->bytes.data(), letter->size);
+        at = next;
     }
-    for (const char c : word) out.push_back(asciiKey_[static_cast<unsigned char>(c)]);
+    return true;
+}
+
+void Folder::learnLetters(std::string_view word) {
+    for (std::size_t at = 0; at < word.size();) {
+        const auto [point, next] = nextCodePoint(word, at);
+        if (point >= 0x80 && point != 0xFFFD) {
+            const auto known = std::lower_bound(letters_.begin(), letters_.end(), point,
+                                                [](const LetterKey& key, char32_t p) { return key.point < p; });
+            const bool learnt = known != letters_.end() && known->point == point;
+            if (!learnt && !std::binary_search(notLetters_.begin(), notLetters_.end(), point) &&
+                !learnLetter(point)) {
+                notLetters_.insert(std::upper_bound(notLetters_.begin(), notLetters_.end(), point), point);
+            }
+        }
+        at = next;
+    }
+}
+
+bool Folder::learnLetter(char32_t point) {
+    std::string text;
+    appendUtf8(point, text);
+    const std::string key = sortKey(text);
+    if (key.size() > 3) return false;
+    const auto isAsciiKey = [this](char byte) {
+        return byte != 0 && std::find(asciiKey_.begin(), asciiKey_.end(), byte) != asciiKey_.end();
+    };
+    if (!std::all_of(key.begin(), key.end(), isAsciiKey)) return false;
+    // Beside every ASCII letter and digit, itself and every letter learnt,
+    // on either side, its key must simply go with theirs.
+    const auto goesWith = [&](const std::string& other, const std::string& otherKey) {
+        return sortKey(other + text) == otherKey + key && sortKey(text + other) == key + otherKey;
+    };
+    if (!goesWith(text, key)) return false;
+    for (const char c : std::string_view{"0123456789abcdefghijklmnopqrstuvwxyz"}) {
+        if (!goesWith(std::string(1, c), std::string(1, asciiKey_[static_cast<unsigned char>(c)]))) return false;
+    }
+    for (const LetterKey& letter : letters_) {
+        std::string other;
+        appendUtf8(letter.point, other);
+        if (!goesWith(other, std::string{letter.bytes.data(), letter.size})) return false;
+    }
+    LetterKey learnt{point, static_cast<std::uint8_t>(key.size()), {}};
+    std::copy(key.begin(), key.end(), learnt.bytes.begin());
+    letters_.insert(std::upper_bound(letters_.begin(), letters_.end(), point,
+                                     [](char32_t p, const LetterKey& letter) { return p < letter.point; }),
+                    learnt);
     return true;
 }
 
@@ -167,6 +239,7 @@ std::string Folder::sortKey(std::string_view text) {
 
 void Folder::foldWithCollator(std::string_view word, std::string& out) {
     out.append(sortKey(word));
+    if (asciiByTable_) learnLetters(word);
 }
 
 }  // namespace emojifind

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct UCollator;
 
@@ -52,8 +54,24 @@ public:
     // then folded without opening the collator.
     void useAsciiKeys(const AsciiKeys& keys);
 
+    // A letter beyond ASCII whose key is made of ASCII letters' and digits'
+    // keys (é as e, ß as ss, œ as oe) and goes together with theirs and with
+    // the other such letters' as the collator's own keys do. The folder
+    // learns them from the words it folds with the collator; words of
+    // these and ASCII letters are then folded without it.
+    struct LetterKey {
+        char32_t point;
+        std::uint8_t size;
+        std::array<char, 3> bytes;
+    };
+    [[nodiscard]] std::span<const LetterKey> letterKeys() const { return letters_; }
+    // Keys that an earlier letterKeys() of the same ICU gave, sorted by point.
+    void useLetterKeys(std::span<const LetterKey> keys) { letters_.assign(keys.begin(), keys.end()); }
+
 private:
     bool foldByTable(std::string_view word, std::string& out) const;
+    void learnLetters(std::string_view word);
+    bool learnLetter(char32_t point);
     void foldWithCollator(std::string_view word, std::string& out);
     bool openCollator();
     std::string sortKey(std::string_view text);
@@ -64,6 +82,8 @@ private:
     // every key is one byte and keys put together equal the collator's.
     AsciiKeys asciiKey_{};
     bool asciiByTable_ = false;
+    std::vector<LetterKey> letters_;     // sorted by point
+    std::vector<char32_t> notLetters_;   // tried and refused, sorted
     std::u16string utf16_;
     std::string key_;
 };

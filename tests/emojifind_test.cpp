@@ -185,6 +185,31 @@ TEST(EmojifindFolding, CaseAccentsLigatures) {
     }
 }
 
+// A folder that learnt letters from words folds new words of those letters
+// without the collator exactly as the collator does.
+TEST(EmojifindFolding, LearntLettersFoldAsTheCollator) {
+    Folder learner;
+    for (const std::string word : {"Straße", "cœur", "fusée", "Ærøskøbing", "naïve", "Ёлка", "и\u0306", "Łódź"})
+        [[maybe_unused]] const std::string folded = learner.fold(word);
+    const std::optional<Folder::AsciiKeys> ascii = learner.asciiKeys();
+    ASSERT_TRUE(ascii);
+    Folder fromTables;
+    fromTables.useAsciiKeys(*ascii);
+    fromTables.useLetterKeys(learner.letterKeys());
+    Folder collator;
+    for (const std::string word : {"Œuvre", "ßé", "größe", "Ødegaard", "DŹWIĘK", "cœ", "Ёлка", "йод", "x\u0301y"})
+        EXPECT_EQ(fromTables.fold(word), collator.fold(word)) << word;
+    // Cyrillic letters have keys of their own, which are not learnt.
+    const auto learnt = [&](char32_t point) {
+        return std::any_of(learner.letterKeys().begin(), learner.letterKeys().end(),
+                           [point](const Folder::LetterKey& key) { return key.point == point; });
+    };
+    EXPECT_TRUE(learnt(U'ß'));
+    EXPECT_TRUE(learnt(U'œ'));
+    EXPECT_FALSE(learnt(U'ё'));
+    EXPECT_FALSE(learnt(U'и'));
+}
+
 TEST(EmojifindFolding, Words) {
     std::vector<std::string> words;
     forEachWord("flag: Côte d’Ivoire | keycap_#  face-palm", [&](std::string_view w) { words.emplace_back(w); });
