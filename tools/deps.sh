@@ -14,8 +14,10 @@ declare -A needs=(
     # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
     [fuzz]="clang libclang-rt-dev"
     # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for
-    # it, and the target's utf8proc (emojicat's), from Debian's multiarch packages
-    [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64"
+    # it, and the target's utf8proc (emojicat's), ICU and expat (emojifind's), from Debian's
+    # multiarch packages
+    [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64 libicu-dev:arm64
+        libexpat1-dev:arm64"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
 )
