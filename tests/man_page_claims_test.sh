@@ -245,25 +245,33 @@ check "the completion example found" "$([[ -n $completion ]] && echo yes)" yes
 bash_completion=/usr/share/bash-completion/bash_completion
 [[ -r $bash_completion ]] || missing "the bash-completion package"
 # complete WORD...: what the example offers for the last word, readline
-# having split the line at its colons, as COMP_WORDBREAKS makes it.
+# having split the line at its colons, as COMP_WORDBREAKS makes it, under
+# the shell settings $settings.
 complete() {
     PATH=$bin:$PATH bash -c '
         source "$1"
         eval "$2"
-        shift 2
+        eval "$3"
+        shift 3
         COMP_WORDS=(emoji "$@")
         COMP_CWORD=$#
         COMP_LINE="emoji $(IFS=; echo "$*")"
         COMP_POINT=${#COMP_LINE}
         _emoji
-        printf "%s\n" "${COMPREPLY[@]}"' bash "$bash_completion" "$completion" "$@" | sort
+        IFS=$'"'"' \t\n'"'"'
+        printf "%s\n" "${COMPREPLY[@]}"' bash "$bash_completion" "$completion" "$settings" "$@" | sort
 }
 # names_from_listing PREFIX [SUFFIX]: the names that begin with PREFIX, each
 # followed by SUFFIX.
 names_from_listing() {
     "$emoji" | tail -n +2 | sed -n "s/^:\($1[^ ]*\): .*/\1${2:-}/p" | sort
 }
-check "completion example: :smi" "$(complete : smi)" "$(names_from_listing smi :)"
-check "completion example: thumbsd" "$(complete thumbsd)" "$(names_from_listing thumbsd)"
+# The stock settings, then settings a user may have, which must change nothing.
+for settings in "" "IFS=:" "IFS=\$'\\n'; shopt -s failglob"; do
+    check "completion example${settings:+ ($settings)}: :smi" "$(complete : smi)" \
+        "$(names_from_listing smi :)"
+    check "completion example${settings:+ ($settings)}: thumbsd" "$(complete thumbsd)" \
+        "$(names_from_listing thumbsd)"
+done
 
 finish
