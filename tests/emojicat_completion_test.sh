@@ -68,32 +68,7 @@ zsh_candidates() {
         start_shell zsh "$prefix" "zstyle ':completion:*' list-rows-first true" "LISTMAX=0"
         zsh_started=yes
     fi
-    tm send-keys -l "$1"
-    prompt_line "$1" >/dev/null
-    # Tab either completes the word (perhaps only adding a space, which
-    # moves the cursor) or lists the candidates below the line (zsh does
-    # not do both at once): the screen or the cursor changes once.
-    local before screen deadline=$((SECONDS + 30))
-    before=$(tm capture-pane -p \; display -p '#{cursor_x}')
-    tm send-keys Tab
-    until screen=$(tm capture-pane -p \; display -p '#{cursor_x}') && [[ $screen != "$before" ]]; do
-        ((SECONDS < deadline)) || break
-        sleep 0.1
-    done
-    screen=${screen%$'\n'*}
-    clear_line
-    # A listing below the line, its descriptions after " -- " left out, or
-    # else the one candidate the line was completed with.
-    local listed
-    listed=$(grep -v '^READY>' <<<"$screen" | sed 's/ -- .*//' | tr -s ' ' '\n' | grep -v '^$' | sort -u)
-    if [[ -n $listed ]]; then
-        printf '%s\n' "$listed"
-    else
-        local line
-        line=$(grep '^READY>' <<<"$screen" | tail -n 1)
-        line=${line%"${line##*[![:space:]]}"}
-        printf '%s\n' "${line##* }"
-    fi
+    zsh_tab_candidates "$1"
 }
 
 # bash runs the cases under the stock settings, then under settings a user

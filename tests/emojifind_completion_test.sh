@@ -60,24 +60,7 @@ zsh_candidates() {
             "export EMOJI_CLDR_DIR='$cldr'"
         zsh_started=yes
     fi
-    tm send-keys -l "$1"
-    tm send-keys Tab
-    sleep 1
-    local screen
-    screen=$(tm capture-pane -p)
-    clear_line
-    # A listing below the line, its descriptions after " -- " left out, or
-    # else the one candidate the line was completed with.
-    local listed
-    listed=$(grep -v '^READY>' <<<"$screen" | sed 's/ -- .*//' | tr -s ' ' '\n' | grep -v '^$' | sort -u)
-    if [[ -n $listed ]]; then
-        printf '%s\n' "$listed"
-    else
-        local line
-        line=$(grep '^READY>' <<<"$screen" | tail -n 1)
-        line=${line%"${line##*[![:space:]]}"}
-        printf '%s\n' "${line##* }"
-    fi
+    zsh_tab_candidates "$1"
 }
 
 for ((i = 0; i < ${#cases[@]}; i += 2)); do

@@ -142,3 +142,35 @@ run_line() {
     tm send-keys Enter
     clear_line
 }
+
+# zsh_tab_candidates TYPED: types TYPED into the zsh that start_shell
+# started, presses Tab and prints what zsh offers, one per line, sorted: the
+# candidates it lists below the line, their descriptions after " -- " left
+# out, or else the one word it completed the line with. Leaves the line
+# and the screen empty.
+zsh_tab_candidates() {
+    tm send-keys -l "$1"
+    prompt_line "$1" >/dev/null
+    # Tab either completes the word (perhaps only adding a space, which
+    # moves the cursor) or lists the candidates below the line (zsh does
+    # not do both at once): the screen or the cursor changes once.
+    local before screen deadline=$((SECONDS + 30))
+    before=$(tm capture-pane -p \; display -p '#{cursor_x}')
+    tm send-keys Tab
+    until screen=$(tm capture-pane -p \; display -p '#{cursor_x}') && [[ $screen != "$before" ]]; do
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    screen=${screen%$'\n'*}
+    clear_line
+    local listed
+    listed=$(grep -v '^READY>' <<<"$screen" | sed 's/ -- .*//' | tr -s ' ' '\n' | grep -v '^$' | sort -u)
+    if [[ -n $listed ]]; then
+        printf '%s\n' "$listed"
+    else
+        local line
+        line=$(grep '^READY>' <<<"$screen" | tail -n 1)
+        line=${line%"${line##*[![:space:]]}"}
+        printf '%s\n' "${line##* }"
+    fi
+}
