@@ -9,14 +9,7 @@ shell=$1
 prefix=$(cd "$2" && pwd) || fail "no directory $2"
 
 require tmux
-case $shell in
-    bash | bash-completion) require bash ;;
-    zsh) require zsh ;;
-    fish) require fish ;;
-    *) fail "unknown shell $shell" ;;
-esac
-[[ $shell == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]] &&
-    missing "the bash-completion package"
+require_shell "$shell"
 
 source "$(dirname "$0")/tmux_lib.sh"
 

@@ -10,14 +10,7 @@ source "$(dirname "$0")/test_lib.sh"
 
 shell=$1
 prefix=$(cd "$2" && pwd) || fail "no $2"
-case $shell in
-    bash | bash-completion) require bash ;;
-    zsh) require zsh tmux ;;
-    fish) require fish ;;
-    *) fail "unknown shell $shell" ;;
-esac
-[[ $shell == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]] &&
-    missing "the bash-completion package"
+require_shell "$shell"
 
 source "$(dirname "$0")/tmux_lib.sh"
 cldr=$work/cldr

@@ -27,6 +27,20 @@ fail() {
     exit 1
 }
 
+# require_shell SHELL: what a test of completion in SHELL (bash,
+# bash-completion, zsh or fish) needs; zsh is typed into under tmux.
+require_shell() {
+    case $1 in
+        bash | bash-completion) require bash ;;
+        zsh) require zsh tmux ;;
+        fish) require fish ;;
+        *) fail "unknown shell $1" ;;
+    esac
+    if [[ $1 == bash-completion && ! -r /usr/share/bash-completion/bash_completion ]]; then
+        missing "the bash-completion package"
+    fi
+}
+
 # What an install puts under PREFIX, and so what each package holds, for a
 # build of LINKAGE (default: EMOJI_LINKAGE, which CTest passes). zsh's
 # directory depends on the prefix; a build without a C library brings the
