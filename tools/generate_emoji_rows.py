@@ -55,8 +55,9 @@ def byte_order(name):
     return name.encode("ascii")
 
 
-def read_rows(path, expected_version):
-    """Name to value, from index.json ({emoji: {names}}) or a list of {emoji, names}."""
+def read_gemoji(path, expected_version):
+    """(emoji, info) pairs, from index.json ({emoji: info}) or a list of info with "emoji"."""
+    path = pathlib.Path(path)
     package_json = path.parent / "package.json"
     if package_json.exists():
         version = json.loads(package_json.read_text(encoding="utf-8"))["version"]
@@ -64,9 +65,13 @@ def read_rows(path, expected_version):
             sys.exit(f"{package_json} is gemoji {version}, tools/ pins {expected_version}")
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
-    entries = data.items() if isinstance(data, dict) else ((e["emoji"], e) for e in data)
+    return list(data.items()) if isinstance(data, dict) else [(e["emoji"], e) for e in data]
+
+
+def read_rows(path, expected_version):
+    """Name to value: every name of every emoji."""
     rows = {}
-    for emoji, info in entries:
+    for emoji, info in read_gemoji(path, expected_version):
         for name in info["names"]:
             if name in rows:
                 sys.exit(f"{path}: duplicate name {name}")

@@ -23,10 +23,12 @@ those that only its added names stand for. Several keywords or tags are
 joined with " | ", as CLDR writes them. Then CLDR's parentLocales
 (supplemental/supplementalData.xml), for the fallback between languages.
 """
-import json
 import pathlib
 import sys
 import xml.etree.ElementTree as ET
+
+from generate_emoji_rows import escaped as emoji_only, read_gemoji
+from generate_unicode_emoji import emoji_test_rows
 
 TOOLS = pathlib.Path(__file__).parent
 GEMOJI_VERSION = (TOOLS / "gemoji_version").read_text().strip()
@@ -42,37 +44,6 @@ def escaped(text):
         f"\\u{ord(c):04X}" if ord(c) <= 0xFFFF else f"\\U{ord(c):08X}"
         for c in text
     )
-
-
-def emoji_only(text):
-    return "".join(f"\\u{ord(c):04X}" if ord(c) <= 0xFFFF else f"\\U{ord(c):08X}" for c in text)
-
-
-def read_gemoji(path, expected_version):
-    """Emoji to {names, description, tags}."""
-    package_json = pathlib.Path(path).parent / "package.json"
-    if package_json.exists():
-        version = json.loads(package_json.read_text(encoding="utf-8"))["version"]
-        if version != expected_version:
-            sys.exit(f"{package_json} is gemoji {version}, tools/ pins {expected_version}")
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    entries = data.items() if isinstance(data, dict) else ((e["emoji"], e) for e in data)
-    return {emoji: info for emoji, info in entries}
-
-
-def fully_qualified_forms(emoji_test):
-    """Every listed emoji without U+FE0F to its fully-qualified form."""
-    forms = {}
-    for line in pathlib.Path(emoji_test).read_text(encoding="utf-8").splitlines():
-        fields = line.split(";")
-        if len(fields) < 2 or line.startswith("#"):
-            continue
-        status = fields[1].split("#")[0].strip()
-        if status in ("fully-qualified", "component"):
-            text = "".join(chr(int(p, 16)) for p in fields[0].split())
-            forms[text.replace(SELECTOR, "")] = text
-    return forms
 
 
 def read_cldr(cldr_dir):
@@ -102,9 +73,9 @@ def read_parent_locales(cldr_dir):
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
-    table = read_gemoji(sys.argv[1], GEMOJI_VERSION)
-    newer = read_gemoji(sys.argv[2], GEMOJI_ADDED_VERSION)
-    forms = fully_qualified_forms(sys.argv[4])
+    table = dict(read_gemoji(sys.argv[1], GEMOJI_VERSION))
+    newer = dict(read_gemoji(sys.argv[2], GEMOJI_ADDED_VERSION))
+    forms = {key: text for key, (text, _) in emoji_test_rows(pathlib.Path(sys.argv[4])).items()}
     cldr = read_cldr(sys.argv[3])
 
     table_names = {name for info in table.values() for name in info["names"]}
