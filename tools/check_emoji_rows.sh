@@ -13,13 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/gemoji_lib.sh"
 
 unicode_dir=${EMOJI_UNICODE_DIR:-/usr/share/unicode/emoji}
-if [[ -z ${EMOJI_UNICODE_DIR:-} ]]; then
-    installed=$(dpkg-query -W -f='${Version}' unicode-data 2>/dev/null) || installed=none
-    [[ ${installed%%-*} == "$unicode_data_version" ]] || {
-        echo "check_emoji_rows.sh: needs Debian's unicode-data $unicode_data_version, found $installed" >&2
-        exit 1
-    }
-fi
+[[ -n ${EMOJI_UNICODE_DIR:-} ]] || needs_debian_package unicode-data "$unicode_data_version"
 
 table_index=$(unpack_gemoji "$gemoji_version")
 added_index=$(unpack_gemoji "$gemoji_added_version")
@@ -33,13 +27,6 @@ python3 "$root/tools/generate_emoji_rows.py" "$table_index" --qualified "$added_
 
 status=0
 for file in emoji_rows.hpp emoji_rows_added.hpp unicode_emoji.hpp emoji_rows_qualified.hpp; do
-    if [[ ${1:-} == --write ]]; then
-        cp "$work/codemap/$file" "$root/codemap/$file"
-    elif diff -u "$root/codemap/$file" "$work/codemap/$file"; then
-        echo "codemap/$file is up to date"
-    else
-        echo "codemap/$file differs from its data: tools/check_emoji_rows.sh --write regenerates it" >&2
-        status=1
-    fi
+    write_or_compare "${1:-}" "codemap/$file" "$work/codemap/$file" || status=1
 done
 exit "$status"

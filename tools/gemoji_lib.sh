@@ -8,6 +8,8 @@
 # EMOJI_GEMOJI_TARBALLS set, it unpacks DIR/gemoji-VERSION.tgz from that
 # directory instead of asking npm (the tests run on small fixtures so).
 # Needs npm, or node for gemoji 8.
+#
+# needs_debian_package and write_or_compare: below.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 gemoji_version=$(cat "$root/tools/gemoji_version")
 gemoji_added_version=$(cat "$root/tools/gemoji_added_version")
@@ -31,5 +33,28 @@ unpack_gemoji() {
             import {gemoji} from './package/index.js';
             process.stdout.write(JSON.stringify(gemoji));" >package/gemoji.json)
         echo "$dir/package/gemoji.json"
+    fi
+}
+
+# needs_debian_package NAME VERSION: ends the script unless Debian's package
+# NAME is installed at VERSION, whatever its Debian revision.
+needs_debian_package() {
+    local installed
+    installed=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null) || installed=none
+    [[ ${installed%%-*} == "$2" ]] && return
+    echo "$(basename "$0"): needs Debian's $1 $2, found $installed" >&2
+    exit 1
+}
+
+# write_or_compare MODE FILE NEW: with MODE --write, copies NEW over FILE (a
+# path below root); otherwise shows how they differ and fails if they do.
+write_or_compare() {
+    if [[ $1 == --write ]]; then
+        cp "$3" "$root/$2"
+    elif diff -u "$root/$2" "$3"; then
+        echo "$2 is up to date"
+    else
+        echo "$2 differs from its data: tools/$(basename "$0") --write regenerates it" >&2
+        return 1
     fi
 }
