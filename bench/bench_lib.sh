@@ -1,5 +1,6 @@
-# Shared by run.sh and variants.sh: the default benchmark build, the floor
-# programs and the instruction count. Sourced with root and work set.
+# Shared by the benchmark scripts: the default benchmark build, the floor
+# programs, the instruction count and the median. Sourced with root and work
+# set.
 
 "$root/tools/deps.sh" build bench
 
@@ -55,4 +56,9 @@ row() {
     local cell line="|"
     for cell in "$@"; do line+=" $cell |"; done
     echo "$line"
+}
+
+# The median of the numbers on standard input, one per line.
+median() {
+    sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }

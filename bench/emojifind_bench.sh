@@ -14,7 +14,7 @@ build=$root/build-emojifind-bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-"$root/tools/deps.sh" build bench
+source "$root/bench/bench_lib.sh"
 [[ -r /usr/share/unicode/cldr/common/annotations/de.xml ]] || "$root/tools/deps.sh" test
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD_TESTING=OFF \
     >/dev/null
@@ -60,7 +60,6 @@ for ((round = 0; round < rounds; round++)); do
     done
 done
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 field() { median <"$work/times.$(tr -c 'a-z0-9' _ <<<"$1")"; }
 
 floor=$(field /bin/true)
