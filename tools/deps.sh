@@ -31,6 +31,17 @@ declare -A command_of=([npm]=npm [nodejs]=node)
     exit 2
 }
 
+# Whether PACKAGE is installed: for the machine's own architecture (or
+# for all), or for the one that PACKAGE names as name:arch. Another
+# architecture's copy, as the arm64 task installs, does not count.
+installed() {
+    local name=${1%%:*} arch
+    arch=$(dpkg --print-architecture)
+    [[ $1 == *:* ]] && arch=${1#*:}
+    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null |
+        grep -Ex "installed ($arch|all)" >/dev/null
+}
+
 missing=()
 for task in "$@"; do
     [[ -v needs[$task] ]] || {
@@ -39,8 +50,7 @@ for task in "$@"; do
     }
     for package in ${needs[$task]}; do
         [[ -v command_of[$package] ]] && command -v "${command_of[$package]}" >/dev/null && continue
-        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-            missing+=("$package")
+        installed "$package" || missing+=("$package")
     done
 done
 ((${#missing[@]})) || exit 0
