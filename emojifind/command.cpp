@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "emojifind/cache.hpp"
+#include "emojifind/files.hpp"
 #include "emojifind/history.hpp"
 #include "emojifind/languages.hpp"
 #include "emojifind/tone.hpp"
@@ -37,18 +38,6 @@ constexpr std::string_view usage =
 std::string_view environment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::string_view{value} : std::string_view{};
-}
-
-int writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
 }
 
 void writeError(std::string_view message) {
