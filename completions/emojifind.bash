@@ -1,6 +1,7 @@
 # bash completion for emojifind: its options, the languages that CLDR has
 # annotations for, and the skin tones. Works with or without the
-# bash-completion package.
+# bash-completion package, and whatever the user's IFS, nounset or glob
+# settings.
 
 _emojifind() {
     COMPREPLY=()
@@ -10,26 +11,28 @@ _emojifind() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
-    ((i < COMP_CWORD)) && return
+    ((i < COMP_CWORD)) && return 0
+    # Candidates are matched here rather than by compgen and COMPREPLY=($(...)),
+    # and CLDR's files are listed by find rather than a glob: the user's IFS
+    # and glob settings must change nothing.
+    local -a words=()
+    local candidate
     case $previous in
         -l)
             local dir=${EMOJI_CLDR_DIR:-/usr/share/unicode/cldr/common}/annotations
-            local -a languages=("$dir"/*.xml)
-            languages=("${languages[@]##*/}")
-            languages=("${languages[@]%.xml}")
-            [[ ${languages[0]} == '*' ]] && languages=()
-            COMPREPLY=($(compgen -W "${languages[*]/root/}" -- "$word"))
-            return
+            while IFS= read -r candidate; do
+                candidate=${candidate%.xml}
+                [[ $candidate != root ]] && words+=("$candidate")
+            done < <(find "$dir/" -maxdepth 1 -name '*.xml' -printf '%f\n' 2>/dev/null)
             ;;
-        -t)
-            COMPREPLY=($(compgen -W 'light medium-light medium medium-dark dark 1 2 3 4 5' -- "$word"))
-            return
-            ;;
-        -n | --record) return ;;
+        -t) words=(light medium-light medium medium-dark dark 1 2 3 4 5) ;;
+        -n | --record) return 0 ;;
+        *) [[ $word == -* ]] && words=(-n -l -t --record -h --help --version --) ;;
     esac
-    if [[ $word == -* ]]; then
-        COMPREPLY=($(compgen -W '-n -l -t --record -h --help --version --' -- "$word"))
-    fi
+    for candidate in "${words[@]}"; do
+        [[ $candidate == "$word"* ]] && COMPREPLY+=("$candidate")
+    done
+    return 0
 }
 
 complete -F _emojifind emojifind

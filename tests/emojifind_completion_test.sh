@@ -30,6 +30,8 @@ cases=(
     "emojifind -t da" "dark"
 )
 
+# Candidates from bash: the function the file registers, called as
+# readline would call it, under the shell settings $settings.
 bash_candidates() {
     local loader=""
     [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
@@ -38,7 +40,10 @@ bash_candidates() {
         COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
         [[ \$1 == *' ' ]] && COMP_WORDS+=('')
         COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
-        \$(complete -p emojifind | sed 's/.*-F \\([^ ]*\\).*/\\1/') emojifind
+        completer=\$(complete -p emojifind | sed 's/.*-F \\([^ ]*\\).*/\\1/')
+        $settings
+        \$completer emojifind
+        IFS=\$' \\t\\n'; set +f +u
         printf '%s\\n' \"\${COMPREPLY[@]}\"" _ "$1" | grep -v '^$' | sort
 }
 
@@ -56,21 +61,30 @@ zsh_candidates() {
     zsh_tab_candidates "$1"
 }
 
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-    typed=${cases[i]} want=${cases[i + 1]}
-    case $shell in
-        bash | bash-completion) got=$(bash_candidates "$typed") ;;
-        fish) got=$(fish_candidates "$typed") ;;
-        zsh) got=$(zsh_candidates "$typed") ;;
-    esac
-    # fish and zsh offer no "--".
-    [[ $shell != bash* && $typed == "emojifind -" ]] && want=${want#--$'\n'}
-    check "$shell: '$typed'" "$got" "$want"
-done
+# bash runs the cases under the stock settings, then under settings a user
+# may have, which must change nothing.
+settings_list=("")
+[[ $shell == bash* ]] && settings_list+=(
+    "IFS=\$'\\n'; set -u; shopt -s failglob"
+    "IFS=:; set -f; shopt -s nullglob"
+)
+for settings in "${settings_list[@]}"; do
+    for ((i = 0; i < ${#cases[@]}; i += 2)); do
+        typed=${cases[i]} want=${cases[i + 1]}
+        case $shell in
+            bash | bash-completion) got=$(bash_candidates "$typed") ;;
+            fish) got=$(fish_candidates "$typed") ;;
+            zsh) got=$(zsh_candidates "$typed") ;;
+        esac
+        # fish and zsh offer no "--".
+        [[ $shell != bash* && $typed == "emojifind -" ]] && want=${want#--$'\n'}
+        check "$shell${settings:+ ($settings)}: '$typed'" "$got" "$want"
+    done
 
-# After "--" every word is a query word: no option, no file.
-if [[ $shell == bash* ]]; then
-    check "$shell: 'emojifind -- -'" "$(bash_candidates "emojifind -- -")" ""
-    check "$shell: 'emojifind de'" "$(bash_candidates "emojifind de")" ""
-fi
+    # After "--" every word is a query word: no option, no file.
+    if [[ $shell == bash* ]]; then
+        check "$shell${settings:+ ($settings)}: 'emojifind -- -'" "$(bash_candidates "emojifind -- -")" ""
+        check "$shell${settings:+ ($settings)}: 'emojifind de'" "$(bash_candidates "emojifind de")" ""
+    fi
+done
 finish
