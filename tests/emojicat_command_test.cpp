@@ -20,6 +20,19 @@
 
 namespace {
 
+// A sanitizer's run-time reserves more address space than any limit below.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 const std::string program = EMOJICAT_PROGRAM;
 const std::string version = EMOJICAT_VERSION;
 const std::string usage =
@@ -31,6 +44,31 @@ const std::string usage =
     "  -r         emoji to :code:\n"
     "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n";
+
+// Compares two texts, which may be megabytes long: a difference is reported
+// by its offset and a few bytes around it, never by the whole texts.
+::testing::AssertionResult sameText(std::string_view got, std::string_view want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    const auto [differs, unused] = std::ranges::mismatch(got, want);
+    const auto offset = static_cast<std::size_t>(differs - got.begin());
+    const std::size_t from = offset < 16 ? 0 : offset - 16;
+    return ::testing::AssertionFailure()
+           << "sizes " << got.size() << " and " << want.size() << ", first difference at offset "
+           << offset << ": got " << ::testing::PrintToString(std::string{got.substr(from, 48)})
+           << ", want " << ::testing::PrintToString(std::string{want.substr(from, 48)});
+}
+
+TEST(SameTextTest, ALargeDifferenceIsReportedInShort) {
+    const std::string want(4 << 20, 'x');
+    std::string got = want;
+    got[3'000'000] = 'y';
+    const ::testing::AssertionResult result = sameText(got, want);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string_view{result.message()}.find("offset 3000000"), std::string_view::npos);
+    EXPECT_LT(std::string_view{result.message()}.size(), 400U) << result.message();
+    EXPECT_FALSE(sameText(want + "z", want));
+    EXPECT_TRUE(sameText(want, want));
+}
 
 const std::string tada = "\U0001F389";
 const std::string smile = "\U0001F604";
@@ -177,9 +215,9 @@ TEST_F(EmojicatCommandTest, ALargeFileCrossesManyReads) {
         want += "line " + tada + " and \U0001F44D!\n";
     }
     write("large", in);
-    EXPECT_EQ(run({"large"}).out, want);
+    EXPECT_TRUE(sameText(run({"large"}).out, want));
     write("large_emoji", want);
-    EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
+    EXPECT_TRUE(sameText(run({"-r", "large_emoji"}).out, in));
 }
 
 // On standard input the file is taken from where its offset stands, and the
@@ -193,7 +231,7 @@ TEST_F(EmojicatCommandTest, StandardInputIsReadFromItsOffsetToTheEnd) {
                     program, path("large")});
     std::string want;
     for (int i = 0; i < 100'000; ++i) want += "line " + tada + "\n";
-    EXPECT_EQ(rest.out, want.substr(5));
+    EXPECT_TRUE(sameText(rest.out, std::string_view{want}.substr(5)));
     EXPECT_EQ(rest.status, 0);
 }
 
@@ -316,9 +354,36 @@ TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
     }
     const CommandResult result = runCommand("/bin/sh", args);
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out == want)
+    EXPECT_TRUE(sameText(result.out, want))
         << "the output stops after " << std::ranges::count(result.out, '\n') << " files";
     EXPECT_EQ(result.status, 0);
+}
+
+// Under a limit on its address space it converts, or says that memory is
+// short and exits 1: never an abort. 8000 KiB is plenty.
+TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
+    if (sanitized) GTEST_SKIP() << "a sanitizer's run-time needs more address space";
+    int outOfMemory = 0;
+    for (int kibibytes = 1000; kibibytes <= 8000; kibibytes += 250) {
+        const std::string limit = "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+        // Below some limit the program cannot even start.
+        if (runCommand("/bin/sh", {"-c", limit, program, "--version"}).status != 0) {
+            EXPECT_LT(kibibytes, 4000);
+            continue;
+        }
+        const CommandResult result = runCommand("/bin/sh", {"-c", limit, program, path("a")});
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, "one " + tada + "\n") << kibibytes;
+            EXPECT_EQ(result.err, "") << kibibytes;
+        } else {
+            ++outOfMemory;
+            EXPECT_EQ(result.out, "") << kibibytes;
+            EXPECT_EQ(result.err, "emojicat: out of memory\n") << kibibytes;
+            EXPECT_EQ(result.status, 1) << kibibytes;
+            EXPECT_LT(kibibytes, 8000);
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
 }
 
 // What was read before a read error is converted and written first, the
