@@ -41,6 +41,26 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) {
     return ~(((word & ~highBit) + ~highBit) | word) & highBit;
 }
 
+// The high bit of each byte of a word, gathered into its lowest 8 bits.
+constexpr std::uint64_t gatherHighBits(std::uint64_t highBits) {
+    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+// The plain version, for every machine; the SIMD ones must agree with it.
+inline BlockMasks portableMasksOf(const char* block) {
+    std::uint64_t colons = 0;
+    std::uint64_t leads = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        const std::uint64_t word = loadLittle(block + 8 * part);
+        const std::uint64_t colon = zeroBytes(word ^ 0x3A3A3A3A3A3A3A3AULL);
+        // Both high bits set: 0xC0 and above.
+        const std::uint64_t lead = word & (word << 1) & highBit;
+        colons |= gatherHighBits(colon) << (8 * part);
+        leads |= gatherHighBits(lead) << (8 * part);
+    }
+    return {colons, leads};
+}
+
 #if defined(__SSE2__)
 
 inline BlockMasks masksOf(const char* block) {
@@ -86,23 +106,8 @@ inline BlockMasks masksOf(const char* block) {
 
 #else
 
-// The high bit of each byte of a word, gathered into its lowest 8 bits.
-constexpr std::uint64_t gatherHighBits(std::uint64_t highBits) {
-    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
-}
-
 inline BlockMasks masksOf(const char* block) {
-    std::uint64_t colons = 0;
-    std::uint64_t leads = 0;
-    for (unsigned part = 0; part < blockSize / 8; ++part) {
-        const std::uint64_t word = loadLittle(block + 8 * part);
-        const std::uint64_t colon = zeroBytes(word ^ 0x3A3A3A3A3A3A3A3AULL);
-        // Both high bits set: 0xC0 and above.
-        const std::uint64_t lead = word & (word << 1) & highBit;
-        colons |= gatherHighBits(colon) << (8 * part);
-        leads |= gatherHighBits(lead) << (8 * part);
-    }
-    return {colons, leads};
+    return portableMasksOf(block);
 }
 
 #endif

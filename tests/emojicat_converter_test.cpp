@@ -2,6 +2,7 @@
 // the input is cut into chunks, and every known row.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "codemap/known_emoji.hpp"
 #include "emojicat/converter.hpp"
+#include "emojicat/scan.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -326,6 +328,35 @@ TEST(EmojicatConverterTest, CodePointsThatBeginNoEmojiStay) {
         if (text.size() > 60'000) check();
     }
     check();
+}
+
+// The scan's masks, this machine's SIMD and the plain version that every
+// other machine builds, against the bytes one by one.
+TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
+    std::uint32_t state = 12345;
+    std::array<char, emojicat::blockSize> block{};
+    for (int round = 0; round < 2000; ++round) {
+        for (char& byte : block) {
+            state = state * 1103515245U + 12345U;
+            // Mostly the bytes around the edges: ':' and 0x80, 0xBF, 0xC0, 0xFF.
+            constexpr std::array<unsigned char, 8> edges = {':', ';', '9', 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+            const unsigned pick = state >> 24;
+            byte = static_cast<char>(pick < 128 ? edges[pick % edges.size()] : pick);
+        }
+        std::uint64_t colons = 0;
+        std::uint64_t leads = 0;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(block[i]);
+            if (byte == ':') colons |= std::uint64_t{1} << i;
+            if (byte >= 0xC0) leads |= std::uint64_t{1} << i;
+        }
+        const emojicat::BlockMasks simd = emojicat::masksOf(block.data());
+        const emojicat::BlockMasks plain = emojicat::portableMasksOf(block.data());
+        ASSERT_EQ(simd.colons, colons) << round;
+        ASSERT_EQ(simd.leads, leads) << round;
+        ASSERT_EQ(plain.colons, colons) << round;
+        ASSERT_EQ(plain.leads, leads) << round;
+    }
 }
 
 }  // namespace
