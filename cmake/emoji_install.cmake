@@ -20,14 +20,23 @@ endfunction()
 
 # Installs FILE (relative to the source directory) into DESTINATION as
 # FILE's name plus .gz, compressed with gzip -9n: no name or time stamp in
-# the header, so the bytes depend on the contents alone.
+# the header, so the bytes depend on the contents alone. Where FILE.in
+# stands in the source directory, FILE is made from it first, with
+# @PROJECT_VERSION@ filled in, at the same place in the build tree: so the
+# version is written once, in project().
 function(emoji_install_gzipped file destination)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file}.in)
+        configure_file(${file}.in ${CMAKE_CURRENT_BINARY_DIR}/${file} @ONLY)
+        set(source ${CMAKE_CURRENT_BINARY_DIR}/${file})
+    else()
+        set(source ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    endif()
     get_filename_component(name ${file} NAME)
     set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${destination}/${name})
     add_custom_command(OUTPUT ${copy}.gz
-        COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${copy}
+        COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
         COMMAND gzip -9nf ${copy}
-        DEPENDS ${file}
+        DEPENDS ${source}
         VERBATIM)
     string(MAKE_C_IDENTIFIER "gzip_${destination}/${name}" target)
     add_custom_target(${target} ALL DEPENDS ${copy}.gz)
@@ -35,7 +44,8 @@ function(emoji_install_gzipped file destination)
 endfunction()
 
 # A man page goes in compressed, as Debian requires and man reads everywhere.
-# PAGE is relative to the source directory, e.g. man/emoji.1.
+# PAGE is relative to the source directory, e.g. man/emoji.1 (made from
+# man/emoji.1.in).
 function(emoji_install_man_page page)
     string(REGEX MATCH "[1-9]$" section ${page})
     emoji_install_gzipped(${page} ${CMAKE_INSTALL_MANDIR}/man${section})

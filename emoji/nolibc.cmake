@@ -9,16 +9,42 @@ option(EMOJI_NOLIBC_MERGE_SEGMENTS "Code and table in one read-only executable s
 option(EMOJI_NOLIBC_LTO "Link-time optimisation of driver, table and start-up" ON)
 mark_as_advanced(EMOJI_NOLIBC_PIE EMOJI_NOLIBC_MERGE_SEGMENTS EMOJI_NOLIBC_LTO)
 
-add_library(emoji_nolibc_flags INTERFACE)
-target_compile_options(emoji_nolibc_flags INTERFACE
+# Without link-time optimisation the driver's calls to the output sink stay
+# virtual, and in a position-independent binary the sink's vtable needs a
+# relocation: with no loader and no writable segment, nothing applies it.
+if(EMOJI_NOLIBC_PIE AND NOT EMOJI_NOLIBC_LTO)
+    message(FATAL_ERROR "EMOJI_NOLIBC_LTO=OFF needs -DEMOJI_NOLIBC_PIE=OFF: without link-time "
+        "optimisation the position-independent emoji keeps a relocation (the output sink's vtable) "
+        "that nothing applies, and crashes")
+endif()
+
+# Code generation flags, for compiling and, since link-time optimisation
+# generates the code while linking, for the link as well.
+set(emoji_nolibc_codegen
     -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics
     # Both would read a canary or a shadow stack that nothing sets up.
-    -fno-stack-protector -fcf-protection=none
+    -fno-stack-protector
     -fno-asynchronous-unwind-tables -fno-unwind-tables
-    # Inline rep movsb measured slower than a call for the short pieces.
-    $<$<CXX_COMPILER_ID:GNU>:-mstringop-strategy=libcall>
-    $<IF:$<BOOL:${EMOJI_NOLIBC_PIE}>,-fPIE,-fno-pie>
-    -ffunction-sections -fdata-sections)
+    $<IF:$<BOOL:${EMOJI_NOLIBC_PIE}>,-fPIE,-fno-pie>)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+    # Branch protection would add a property note; atomics would call libgcc.
+    list(APPEND emoji_nolibc_codegen -mbranch-protection=none -mno-outline-atomics)
+else()
+    list(APPEND emoji_nolibc_codegen -fcf-protection=none
+        # Inline rep movsb measured slower than a call for the short pieces.
+        -mstringop-strategy=libcall)
+endif()
+# Unoptimised code keeps the sink's vtable, constants that point at other
+# constants and the bounds checks that throw: relocations and calls into
+# the C++ run-time that this binary does not have. So a build type that does
+# not optimise (Debug, or none) still builds the libc-free emoji at -O2; the
+# hosted libraries that the tests call in-process keep the build type's flags.
+set(emoji_nolibc_optimise $<$<NOT:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>>:-O2>)
+
+add_library(emoji_nolibc_flags INTERFACE)
+target_compile_options(emoji_nolibc_flags INTERFACE
+    ${emoji_nolibc_codegen} ${emoji_nolibc_optimise} -ffunction-sections -fdata-sections)
+target_link_options(emoji_nolibc_flags INTERFACE ${emoji_nolibc_codegen} ${emoji_nolibc_optimise})
 
 add_library(emoji_core_nolibc STATIC ${codemap_sources} emoji_driver.cpp)
 target_include_directories(emoji_core_nolibc PUBLIC

@@ -20,8 +20,9 @@
 
 namespace {
 
-// A sanitizer's run-time reserves more address space than any limit below.
-#if defined(__SANITIZE_ADDRESS__)
+// A sanitizer's run-time or an emulator reserves more address space than any
+// limit below.
+#if defined(__SANITIZE_ADDRESS__) || defined(EMOJICAT_EMULATED)
 constexpr bool sanitized = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -362,7 +363,7 @@ TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
 // Under a limit on its address space it converts, or says that memory is
 // short and exits 1: never an abort. 8000 KiB is plenty.
 TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
-    if (sanitized) GTEST_SKIP() << "a sanitizer's run-time needs more address space";
+    if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
     int outOfMemory = 0;
     for (int kibibytes = 1000; kibibytes <= 8000; kibibytes += 250) {
         const std::string limit = "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";

@@ -1,27 +1,35 @@
 #!/usr/bin/env bash
-# Installs the .deb with apt-get into a fresh minimal Debian root and meets
+# Installs the .deb with apt-get into a fresh minimal Debian root of the
+# release this machine runs (bookworm, trixie, ...) and meets
 # it there as a new user would: "emoji :thumbsd" and Tab under tmux in bash,
 # zsh and fish with their stock configuration, "man emoji", and after
 # apt-get purge none of the package's files left. Needs root, debootstrap,
-# and a Debian mirror named in this machine's apt sources.
+# and a Debian mirror that this machine's apt sources name for its release.
 # Usage: fresh_root_test.sh DEB_DIR WORK_DIR
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
 
 deb_dir=$1
 work=$2
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-# The first mirror that this machine's apt sources name for bookworm, in
-# either the one-line or the deb822 form.
-bookworm_mirror() {
-    local list
+# This machine's release, as apt and debootstrap name it.
+release_codename() {
+    (source /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+}
+
+# The first mirror that this machine's apt sources name for the release
+# CODENAME, in either the one-line or the deb822 form.
+release_mirror() {
+    local list codename=$1
     for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [[ -r $list ]] || continue
-        awk '$1 == "deb" { sub(/ \[[^]]*\]/, ""); if ($3 == "bookworm") { print $2; exit } }' "$list"
+        awk -v codename="$codename" \
+            '$1 == "deb" { sub(/ \[[^]]*\]/, ""); if ($3 == codename) { print $2; exit } }' "$list"
     done
     for list in /etc/apt/sources.list.d/*.sources; do
         [[ -r $list ]] || continue
-        awk 'BEGIN { RS = ""; FS = "\n" }
+        awk -v codename="$codename" 'BEGIN { RS = ""; FS = "\n" }
             {
                 types = uris = suites = ""; enabled = 1
                 for (i = 1; i <= NF; i++) {
@@ -30,7 +38,7 @@ bookworm_mirror() {
                     if ($i ~ /^Suites:/) suites = " " substr($i, 8) " "
                     if ($i ~ /^Enabled: *no/) enabled = 0
                 }
-                if (enabled && types ~ / deb / && suites ~ / bookworm /) {
+                if (enabled && types ~ / deb / && suites ~ (" " codename " ")) {
                     split(uris, uri, " "); print uri[1]; exit
                 }
             }' "$list"
@@ -40,13 +48,16 @@ bookworm_mirror() {
 if [[ ${1:-} != --in-namespace ]]; then
     ((EUID == 0)) || missing "root, which debootstrap and chroot need"
     require debootstrap unshare chroot tmux
-    mirror=$(bookworm_mirror | head -n 1)
-    [[ -n $mirror ]] || missing "a bookworm mirror in /etc/apt/sources*"
+    codename=$(release_codename)
+    [[ -n $codename ]] || missing "VERSION_CODENAME in /etc/os-release"
+    mirror=$(release_mirror "$codename" | head -n 1)
+    [[ -n $mirror ]] || missing "a $codename mirror in /etc/apt/sources*"
     deb=$(ls "$deb_dir"/emoji_*.deb 2>/dev/null | head -n 1)
     [[ -n $deb ]] || fail "no emoji_*.deb in $deb_dir"
     # A mount namespace of its own: whatever is mounted in the root goes away
     # with the test, also when it is killed.
-    exec unshare --mount --propagation unchanged "$0" --in-namespace "$deb" "$work" "$mirror"
+    exec unshare --mount --propagation unchanged "$0" --in-namespace "$deb" "$work" "$mirror" \
+        "$codename"
 fi
 # Mounts made from here on stay here. In a chroot, / is no mount point and
 # this fails; cleanup unmounts all the same.
@@ -54,6 +65,7 @@ mount --make-rprivate / 2>/dev/null
 deb=$2
 work=$3
 mirror=$4
+codename=$5
 root=$work/root
 socket=""
 cleanup() {
@@ -65,7 +77,7 @@ trap cleanup EXIT
 
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
-debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     fail "debootstrap from $mirror failed: $(tail -n 5 "$work/debootstrap.log")"
 mount -t proc proc "$root/proc" && mount --bind /dev/pts "$root/dev/pts" ||
     fail "cannot mount /proc and /dev/pts in the root"
@@ -146,6 +158,14 @@ for locale in "" C.UTF-8; do
 done
 
 apt_get purge emoji
+# README's opt-in line for each shell does nothing once the package is gone.
+readme_lines=$(sed -n 's/^| \(bash\|zsh\|fish\) | `\(.*\)` | .*$/\1 \2/p' "$source_dir/README.md")
+check "README's opt-in lines" "$(cut -d ' ' -f 1 <<<"$readme_lines" | sort | tr '\n' ' ')" "bash fish zsh "
+while read -r shell line; do
+    check "$shell: README's line after purge" \
+        "$(chroot --userspec=tester:tester "$root" env -i HOME=/home/tester PATH=/usr/bin:/bin \
+            "$shell" -c "$line" 2>&1)" ""
+done <<<"$readme_lines"
 check "package's files after purge" \
     "$(while read -r path; do [[ -e $root$path ]] && echo "$path"; done < <(comm -23 "$work/package_files" "$work/before"))" ""
 check "nothing new after purge" "$(snapshot | comm -13 "$work/before" -)" ""

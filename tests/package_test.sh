@@ -10,7 +10,7 @@ build=$1
 version=$2
 deb_dir=$3
 root=$(cd "$(dirname "$0")/.." && pwd)
-require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-parsechangelog file lintian readelf
+require cpack tar dpkg-deb dpkg-buildflags dpkg-shlibdeps dpkg-architecture dpkg-parsechangelog file lintian readelf
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -77,12 +77,14 @@ for binary in "${programs[@]}"; do
     check "${binary##*/} linked dynamically" "$(readelf -d "$binary" | grep -c 'NEEDED.*libc\.so')" 1
     check "${binary##*/} with full RELRO" "$(readelf -d "$binary" | grep -c 'FLAGS.*BIND_NOW')" 1
 done
-# Depends names exactly the packages that hold the libraries the programs need.
+# Depends names exactly the packages that hold the libraries the programs
+# need, for this machine's architecture (cross toolchains hold copies too).
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 check ".deb depends on what it links, from dpkg-shlibdeps" \
     "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
     "$(for binary in "${programs[@]}"; do readelf -d "$binary"; done |
         sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
-        while read -r lib; do dpkg -S "*/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
+        while read -r lib; do dpkg -S "*/$multiarch/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
 check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
 check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
 

@@ -18,14 +18,15 @@ shift $(($# > 0))
 deb_build=(-DEMOJI_STATIC_LINK=OFF)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-# As dpkg-buildpackage does: time stamps from the latest changelog entry.
-: "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)}"
-export SOURCE_DATE_EPOCH
 # Neither the source's nor the build tree's path may end up in the binary.
 prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
 cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
+# As dpkg-buildpackage does: time stamps from the latest changelog entry,
+# that of the changelog which the configuration made.
+: "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l "$build/packaging/changelog" -S Timestamp)}"
+export SOURCE_DATE_EPOCH
 cmake --build "$build" -j"$(nproc)" >/dev/null
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || {
     cat "$build/cpack.log" >&2

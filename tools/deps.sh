@@ -10,7 +10,11 @@ declare -A needs=(
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
         dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
     [table]="npm nodejs python3 unicode-data"
-    [fuzz]="clang libclang-rt-14-dev"
+    # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
+    [fuzz]="clang libclang-rt-dev"
+    # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for it,
+    # emojicat's utf8proc for arm64 (Debian's multiarch package)
+    [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
 )
@@ -46,6 +50,12 @@ if ((EUID != 0)); then
     }
     as_root=(sudo)
 fi
+# A package of another architecture (name:arch) needs that architecture in dpkg.
+for package in "${missing[@]}"; do
+    [[ $package == *:* ]] || continue
+    dpkg --print-foreign-architectures | grep -qx "${package##*:}" ||
+        "${as_root[@]}" dpkg --add-architecture "${package##*:}"
+done
 echo "tools/deps.sh: installing ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \

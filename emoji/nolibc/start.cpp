@@ -22,8 +22,9 @@ public:
 // The kernel leaves argc at the stack pointer, then argv and a null pointer.
 // Flattened, so that the whole run is one function and every loop that
 // writes holds its system call: a return right after a system call costs
-// more than forming the piece.
-extern "C" [[noreturn, gnu::flatten]] void startEmoji(const long* stack) {
+// more than forming the piece. Kept under its name for _start's jump.
+extern "C" [[noreturn, gnu::flatten, gnu::used, gnu::externally_visible]] void startEmoji(
+    const long* stack) {
     // A reader that has gone away must not kill the run or change its status.
     linux_syscalls::ignoreSignal(linux_syscalls::sigpipe);
 
@@ -35,6 +36,7 @@ extern "C" [[noreturn, gnu::flatten]] void startEmoji(const long* stack) {
 }
 
 // Hands the stack as the kernel left it to startEmoji, aligned for a call.
+#if defined(__x86_64__)
 extern "C" [[noreturn, gnu::naked]] void _start() {
     asm("xor %%ebp, %%ebp\n\t"
         "mov %%rsp, %%rdi\n\t"
@@ -42,3 +44,17 @@ extern "C" [[noreturn, gnu::naked]] void _start() {
         "call %P0\n\t"
         "hlt" ::"i"(startEmoji));
 }
+#elif defined(__aarch64__)
+// GCC has no naked functions here. The kernel leaves sp 16-byte aligned.
+asm(R"(
+    .text
+    .global _start
+    .type _start, %function
+_start:
+    mov x29, xzr
+    mov x30, xzr
+    mov x0, sp
+    b startEmoji
+    .size _start, . - _start
+)");
+#endif
