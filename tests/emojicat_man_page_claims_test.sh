@@ -68,7 +68,7 @@ done
 
 # The first of -h, --help and --version decides, whatever follows it.
 check "the first of -h, --help, --version decides" \
-    "$(has 'decides, whatever follows it')" yes
+    "$(has 'shows the usage or the version decides, whatever follows it')" yes
 check "--help -x" "$("$emojicat" --help -x; echo "status $?")" "$("$emojicat" --help; echo "status 0")"
 check "--version --help" "$("$emojicat" --version --help)" "$("$emojicat" --version)"
 
