@@ -1,6 +1,7 @@
 // emojicat's conversion in-process: the rules in both directions, however
 // the input is cut into chunks, and every known row.
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
 #include <array>
 #include <map>
@@ -152,6 +153,9 @@ const std::vector<Case> toCodesCases = {
     {"\U0001F6B4\u200D\u2640\uFE0F", ":biking_woman:"},
     {"\U0001F469\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F469", ":couplekiss_woman_woman:"},
     {"\uFE0F\U0001F604", "\uFE0F:smile:"},
+    // A U+FE0F after a joiner or between regional indicators cuts the cluster.
+    {"\U0001F468\u200D\uFE0F\U0001F467", "\U0001F468\u200D\uFE0F:girl:"},
+    {"\U0001F1EC\uFE0F\U0001F1E7", "\U0001F1EC\uFE0F\U0001F1E7"},
     {"\xF0\x9F\x98", "\xF0\x9F\x98"},
     {"\xF0\x9F\x98x\xF0\x9F\x98\x84", "\xF0\x9F\x98x:smile:"},
     {"\x84\U0001F604\xFF", "\x84:smile:\xFF"},
@@ -350,12 +354,40 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
             if (byte == ':') colons |= std::uint64_t{1} << i;
             if (byte >= 0xC0) leads |= std::uint64_t{1} << i;
         }
-        const emojicat::BlockMasks simd = emojicat::masksOf(block.data());
-        const emojicat::BlockMasks plain = emojicat::portableMasksOf(block.data());
-        ASSERT_EQ(simd.colons, colons) << round;
-        ASSERT_EQ(simd.leads, leads) << round;
-        ASSERT_EQ(plain.colons, colons) << round;
-        ASSERT_EQ(plain.leads, leads) << round;
+        ASSERT_EQ(emojicat::colonMask(block.data()), colons) << round;
+        ASSERT_EQ(emojicat::leadMask(block.data()), leads) << round;
+        ASSERT_EQ(emojicat::portableColonMask(block.data()), colons) << round;
+        ASSERT_EQ(emojicat::portableLeadMask(block.data()), leads) << round;
+    }
+}
+
+// What the conversion assumes of every emoji, each of its qualifications
+// and the text around it, by utf8proc's grapheme breaks: an emoji is one
+// cluster, a break stands between it and any ASCII byte on either side but
+// a keycap's base, so it never begins with a code point that joins the one
+// before it nor ends with one that joins the one after it.
+TEST(EmojicatConverterTest, EveryEmojiIsOneClusterBetweenBreaks) {
+    const auto breaks = [](char32_t before, char32_t after, std::int32_t& state) {
+        return utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
+                                                static_cast<utf8proc_int32_t>(after), &state);
+    };
+    for (const auto& row : codemap::knownEmojiRows) {
+        if (row.value.empty()) continue;
+        for (const std::string& form : {std::string{row.value}, withoutVariationSelectors(row.value)}) {
+            const std::vector<char32_t> points = testing_utf8::codePoints(form);
+            std::int32_t state = 0;
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                EXPECT_FALSE(breaks(points[i - 1], points[i], state)) << row.key << " at " << i;
+            }
+            for (const char32_t ascii : {U'a', U' ', U'1', U'\n'}) {
+                std::int32_t fresh = 0;
+                if (points.front() >= 0x80) {
+                    EXPECT_TRUE(breaks(ascii, points.front(), fresh)) << row.key;
+                }
+                fresh = 0;
+                EXPECT_TRUE(breaks(points.back(), ascii, fresh)) << row.key;
+            }
+        }
     }
 }
 
