@@ -71,24 +71,40 @@ inline std::uint64_t portableLeadMask(const char* block) {
 
 #if defined(__SSE2__)
 
+// Most blocks of text hold no colon, and most no byte above ASCII: a block
+// is ruled out with one test before its mask is put together.
 inline std::uint64_t colonMask(const char* block) {
     const __m128i colon = _mm_set1_epi8(':');
+    constexpr unsigned parts = blockSize / 16;
+    __m128i equal[parts];
+    for (unsigned part = 0; part < parts; ++part) {
+        equal[part] = _mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part)), colon);
+    }
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]));
+    if (_mm_movemask_epi8(any) == 0) return 0;
     std::uint64_t colons = 0;
-    for (unsigned part = 0; part < blockSize / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        colons |= std::uint64_t{static_cast<std::uint16_t>(
-                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)))}
+    for (unsigned part = 0; part < parts; ++part) {
+        colons |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal[part]))}
                   << (16 * part);
     }
     return colons;
 }
 
 inline std::uint64_t leadMask(const char* block) {
+    constexpr unsigned parts = blockSize / 16;
+    __m128i bytes[parts];
+    for (unsigned part = 0; part < parts; ++part) {
+        bytes[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    }
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(bytes[0], bytes[1]), _mm_or_si128(bytes[2], bytes[3]));
+    if (_mm_movemask_epi8(any) == 0) return 0;
     const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC0));
     std::uint64_t leads = 0;
-    for (unsigned part = 0; part < blockSize / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const __m128i lead = _mm_cmpeq_epi8(_mm_max_epu8(bytes, leadLow), bytes);
+    for (unsigned part = 0; part < parts; ++part) {
+        const __m128i lead = _mm_cmpeq_epi8(_mm_max_epu8(bytes[part], leadLow), bytes[part]);
         leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lead))} << (16 * part);
     }
     return leads;
@@ -105,17 +121,23 @@ inline std::uint64_t bitsOf(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
 }
 
+// As on x86-64, a block without a mark is ruled out with one test.
+inline std::uint64_t marksOf(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+    if (vmaxvq_u8(vorrq_u8(vorrq_u8(a, b), vorrq_u8(c, d))) == 0) return 0;
+    return bitsOf(a, b, c, d);
+}
+
 inline std::uint64_t colonMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
     const uint8x16_t colon = vdupq_n_u8(':');
-    return bitsOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
+    return marksOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
                   vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon));
 }
 
 inline std::uint64_t leadMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
     const uint8x16_t low = vdupq_n_u8(0xC0);
-    return bitsOf(vcgeq_u8(vld1q_u8(bytes), low), vcgeq_u8(vld1q_u8(bytes + 16), low),
+    return marksOf(vcgeq_u8(vld1q_u8(bytes), low), vcgeq_u8(vld1q_u8(bytes + 16), low),
                   vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
