@@ -124,7 +124,8 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
             const bool endsCodePoint = i + 1 == bare.size || !isContinuationByte(bare.bytes[i + 1]);
             draft.nodes[node].endsCodePoint = endsCodePoint;
             if (!endsCodePoint) continue;
-            const char32_t point = onlyCodePoint(bare.view().substr(pointStart, i + 1 - pointStart));
+            const char32_t point =
+                onlyCodePoint(bare.view().substr(pointStart, i + 1 - pointStart));
             const bool takesSelector = point != 0x200D && !(point >= 0x1F1E6 && point <= 0x1F1FF);
             draft.nodes[node].takesSelector = takesSelector;
             if (takesSelector) matchSize += variationSelector.size();

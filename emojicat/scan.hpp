@@ -131,14 +131,14 @@ inline std::uint64_t colonMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
     const uint8x16_t colon = vdupq_n_u8(':');
     return marksOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
-                  vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon));
+                   vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon));
 }
 
 inline std::uint64_t leadMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
     const uint8x16_t low = vdupq_n_u8(0xC0);
     return marksOf(vcgeq_u8(vld1q_u8(bytes), low), vcgeq_u8(vld1q_u8(bytes + 16), low),
-                  vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
+                   vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
 #else

@@ -110,9 +110,9 @@ std::vector<std::size_t> clusterStarts(std::string_view text) {
     std::vector<std::size_t> starts;
     std::int32_t state = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool breaks = i == 0 || points[i - 1].value < 0 || points[i].value < 0 ||
-                            utf8proc_grapheme_break_stateful(points[i - 1].value, points[i].value,
-                                                             &state);
+        const bool breaks =
+            i == 0 || points[i - 1].value < 0 || points[i].value < 0 ||
+            utf8proc_grapheme_break_stateful(points[i - 1].value, points[i].value, &state);
         if (breaks) {
             starts.push_back(points[i].at);
             if (i > 0 && (points[i - 1].value < 0 || points[i].value < 0)) state = 0;

@@ -249,14 +249,16 @@ TEST_F(EmojicatCommandTest, OutputComesAsInputArrives) {
         std::vector<Exchange> exchanges;
     };
     const std::vector<Session> sessions = {
-        {{}, {{"one :tada:\n", "one " + tada + "\n"},
-              {"a code split :smi", "a code split "},
-              {"le: over two writes\n", smile + " over two writes\n"}}},
-        {{"-r"}, {{"I \u2764\uFE0F", "I :heart:"},
-                  {" NY \U0001F389\uFE0F", " NY :tada:"},
-                  {" 1", " "},
-                  {"\u20E3 \U0001F44D", ":one: "},
-                  {"\n", ":+1:\n"}}},
+        {{},
+         {{"one :tada:\n", "one " + tada + "\n"},
+          {"a code split :smi", "a code split "},
+          {"le: over two writes\n", smile + " over two writes\n"}}},
+        {{"-r"},
+         {{"I \u2764\uFE0F", "I :heart:"},
+          {" NY \U0001F389\uFE0F", " NY :tada:"},
+          {" 1", " "},
+          {"\u20E3 \U0001F44D", ":one: "},
+          {"\n", ":+1:\n"}}},
     };
     for (const Session& session : sessions) {
         int toChild[2];
@@ -366,7 +368,8 @@ TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
     if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
     int outOfMemory = 0;
     for (int kibibytes = 1000; kibibytes <= 8000; kibibytes += 250) {
-        const std::string limit = "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+        const std::string limit =
+            "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
         // Below some limit the program cannot even start.
         if (runCommand("/bin/sh", {"-c", limit, program, "--version"}).status != 0) {
             EXPECT_LT(kibibytes, 4000);
@@ -397,9 +400,11 @@ TEST_F(EmojicatCommandTest, AReadErrorComesAfterWhatWasRead) {
         std::string out;  // standard output and error together
     };
     const std::vector<Expected> cases = {
-        {{"-", "b"}, "one :tada:\nsplit :ta",
+        {{"-", "b"},
+         "one :tada:\nsplit :ta",
          "one " + tada + "\nsplit :taemojicat: -: Input/output error\ntwo " + smile},
-        {{"-r", "-", "emoji"}, "1\U0001F389 I \u2764",
+        {{"-r", "-", "emoji"},
+         "1\U0001F389 I \u2764",
          "1:tada: I \u2764emojicat: -: Input/output error\n:+1: ok\n"},
     };
     for (const Expected& c : cases) {

@@ -249,9 +249,9 @@ TEST(EmojicatConverterTest, TheEndOfTheInputHoldsBackOnlyWhatMayGrow) {
     // The rest of a cluster that went out stays as it is.
     EXPECT_EQ(convertPieces(Direction::toCodes, {"\U0001F44D\U0001F3FC", "\u200D\U0001F4BB x"}),
               "\U0001F44D\U0001F3FC\u200D\U0001F4BB x");
-    EXPECT_EQ(convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"},
-                            TextEnd::pause),
-              "I :heart:\u200D\U0001F525");
+    EXPECT_EQ(
+        convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"}, TextEnd::pause),
+        "I :heart:\u200D\U0001F525");
     EXPECT_EQ(convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"}),
               "I :heart_on_fire:");
 }
@@ -343,7 +343,8 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
         for (char& byte : block) {
             state = state * 1103515245U + 12345U;
             // Mostly the bytes around the edges: ':' and 0x80, 0xBF, 0xC0, 0xFF.
-            constexpr std::array<unsigned char, 8> edges = {':', ';', '9', 0x7F, 0x80, 0xBF, 0xC0, 0xFF};
+            constexpr std::array<unsigned char, 8> edges = {':',  ';',  '9',  0x7F,
+                                                            0x80, 0xBF, 0xC0, 0xFF};
             const unsigned pick = state >> 24;
             byte = static_cast<char>(pick < 128 ? edges[pick % edges.size()] : pick);
         }
@@ -373,7 +374,8 @@ TEST(EmojicatConverterTest, EveryEmojiIsOneClusterBetweenBreaks) {
     };
     for (const auto& row : codemap::knownEmojiRows) {
         if (row.value.empty()) continue;
-        for (const std::string& form : {std::string{row.value}, withoutVariationSelectors(row.value)}) {
+        for (const std::string& form :
+             {std::string{row.value}, withoutVariationSelectors(row.value)}) {
             const std::vector<char32_t> points = testing_utf8::codePoints(form);
             std::int32_t state = 0;
             for (std::size_t i = 1; i < points.size(); ++i) {
