@@ -58,15 +58,19 @@ constexpr int compareWithoutSelectors(std::string_view left, std::string_view ri
     }
 }
 
-// The row whose emoji equals text but for U+FE0F, if there is one.
-constexpr const UnicodeEmoji* findUnicodeEmoji(std::string_view text) {
+inline constexpr std::size_t noUnicodeEmoji = std::size(unicodeEmoji);
+
+// The index of the row whose emoji equals text but for U+FE0F, or
+// noUnicodeEmoji. An index, not a pointer: GCC's sanitizers make a pointer
+// into the table no constant to compare.
+constexpr std::size_t findUnicodeEmoji(std::string_view text) {
     std::size_t low = 0;
     std::size_t high = std::size(unicodeEmoji);
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         const int order = compareWithoutSelectors(unicodeEmoji[middle].text, text);
         if (order == 0) {
-            return &unicodeEmoji[middle];
+            return middle;
         }
         if (order < 0) {
             low = middle + 1;
@@ -74,7 +78,7 @@ constexpr const UnicodeEmoji* findUnicodeEmoji(std::string_view text) {
             high = middle;
         }
     }
-    return nullptr;
+    return noUnicodeEmoji;
 }
 
 constexpr bool inRanges(std::span<const CodePointRange> ranges, char32_t point) {
@@ -89,18 +93,18 @@ constexpr bool inRanges(std::span<const CodePointRange> ranges, char32_t point) 
 // and unqualified forms the file lists, and also a U+FE0F too many, as in
 // U+26A1 U+FE0F. Any other text is returned as it is, the empty text too.
 constexpr std::string_view fullyQualified(std::string_view emoji) {
-    const UnicodeEmoji* const row = detail::findUnicodeEmoji(emoji);
-    return row != nullptr ? row->text : emoji;
+    const std::size_t row = detail::findUnicodeEmoji(emoji);
+    return row != detail::noUnicodeEmoji ? unicodeEmoji[row].text : emoji;
 }
 
 // The place of a fully-qualified emoji in Unicode's emoji order (the order
 // of emoji-test.txt), from 0; nothing for any other text.
 constexpr std::optional<std::uint16_t> emojiOrder(std::string_view fullyQualifiedEmoji) {
-    const UnicodeEmoji* const row = detail::findUnicodeEmoji(fullyQualifiedEmoji);
-    if (row == nullptr || row->text != fullyQualifiedEmoji) {
+    const std::size_t row = detail::findUnicodeEmoji(fullyQualifiedEmoji);
+    if (row == detail::noUnicodeEmoji || unicodeEmoji[row].text != fullyQualifiedEmoji) {
         return std::nullopt;
     }
-    return row->order;
+    return unicodeEmoji[row].order;
 }
 
 // Emoji_Presentation and Emoji_Modifier_Base of emoji-data.txt.
@@ -135,12 +139,11 @@ constexpr KnownRows buildKnownRows() {
     KnownRows known{};
     auto& rows = known.rows;
     std::ranges::merge(emojiRows, emojiRowsAdded, rows.begin(), {}, nameOf, nameOf);
-    const auto* qualified = std::begin(emojiRowsQualified);
+    std::size_t& placed = known.qualifiedPlaced;
     for (EmojiRow& row : rows) {
-        if (qualified != std::end(emojiRowsQualified) && qualified->key == row.key) {
-            row.value = qualified->value;
-            ++qualified;
-            ++known.qualifiedPlaced;
+        if (placed < std::size(emojiRowsQualified) && emojiRowsQualified[placed].key == row.key) {
+            row.value = emojiRowsQualified[placed].value;
+            ++placed;
         }
     }
     for (std::size_t i = 1; i < rows.size(); ++i) {

@@ -235,6 +235,9 @@ TEST(KnownEmojiTest, AgreesWithEmojiTestTxt) {
         EXPECT_TRUE(row.value.empty() || fullyQualifiedOrder.contains(std::string{row.value}))
             << row.key << " is no fully-qualified emoji";
     }
+    // The rest holds for the version the tables were made from; a later one
+    // adds emoji and moves them.
+    if (text->find("\n# Version: 15.0\n") == std::string::npos) return;
     // Each other qualification follows its fully-qualified form.
     std::string last;
     for (const auto& line : lines) {
@@ -246,17 +249,17 @@ TEST(KnownEmojiTest, AgreesWithEmojiTestTxt) {
             EXPECT_EQ(codemap::emojiOrder(line.emoji), std::nullopt) << line.emoji;
         }
     }
-    // Positions hold for the version the tables were made from.
-    if (text->find("\n# Version: 15.0\n") != std::string::npos) {
-        for (const auto& [emoji, order] : fullyQualifiedOrder) {
-            EXPECT_EQ(codemap::emojiOrder(emoji), order) << emoji;
-        }
+    for (const auto& [emoji, order] : fullyQualifiedOrder) {
+        EXPECT_EQ(codemap::emojiOrder(emoji), order) << emoji;
     }
 }
 
 TEST(KnownEmojiTest, AgreesWithEmojiDataTxt) {
     const auto text = readUnicodeFile("emoji-data.txt");
     if (!text) GTEST_SKIP() << "no emoji-data.txt of Debian's unicode-data";
+    if (text->find("\n# Used with Emoji Version 15.0 ") == std::string::npos) {
+        GTEST_SKIP() << "emoji-data.txt of another version than the tables'";
+    }
     std::map<std::string, std::vector<bool>> property;
     for (const std::string name : {"Emoji_Presentation", "Emoji_Modifier_Base"}) {
         property[name].assign(0x110000, false);
