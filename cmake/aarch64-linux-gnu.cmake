@@ -10,9 +10,18 @@ set(emoji_target_root /usr/${emoji_target_triple})
 set(CMAKE_C_COMPILER ${emoji_target_triple}-gcc)
 set(CMAKE_CXX_COMPILER ${emoji_target_triple}-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L ${emoji_target_root})
+# The loader comes from that root, so the C library must too: without this
+# search path a dynamic program would take Debian's multiarch build of it
+# (listed in /etc/ld.so.cache once any arm64 package is installed), which
+# does not match the loader and hangs. DT_RPATH, unlike DT_RUNPATH, also
+# serves the libraries' own dependencies.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath,${emoji_target_root}/lib -Wl,--disable-new-dtags")
 
-# Libraries and headers from the target's root only; programs from the build machine.
-set(CMAKE_FIND_ROOT_PATH ${emoji_target_root})
+# Libraries and headers from the target's roots only: the cross toolchain's,
+# and Debian's multiarch directories (apt-get install libfoo-dev:arm64);
+# programs from the build machine.
+set(CMAKE_LIBRARY_ARCHITECTURE ${emoji_target_triple})
+set(CMAKE_FIND_ROOT_PATH ${emoji_target_root} /)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

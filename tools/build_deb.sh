@@ -13,7 +13,7 @@ build=$(realpath -m "${1:-$root/build-deb}")
 shift $(($# > 0))
 
 # Which emoji the .deb carries: the one without a C library where the build
-# makes it (Linux x86-64, GCC), with packaging/lintian-overrides saying why
+# makes it (Linux x86-64 and AArch64, GCC), with packaging/lintian-overrides saying why
 # it has no dependencies; elsewhere the hosted one, linked dynamically.
 deb_build=(-DEMOJI_STATIC_LINK=OFF)
 

@@ -12,8 +12,8 @@ declare -A needs=(
     [table]="npm nodejs python3 unicode-data"
     # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
     [fuzz]="clang libclang-rt-dev"
-    # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for it,
-    # emojicat's utf8proc for arm64 (Debian's multiarch package)
+    # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for
+    # it, and the target's utf8proc (emojicat's), from Debian's multiarch packages
     [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
@@ -50,11 +50,13 @@ if ((EUID != 0)); then
     }
     as_root=(sudo)
 fi
-# A package of another architecture (name:arch) needs that architecture in dpkg.
+# A package of another architecture (name:arm64) needs that architecture in
+# dpkg's list before apt reads the package lists.
 for package in "${missing[@]}"; do
     [[ $package == *:* ]] || continue
-    dpkg --print-foreign-architectures | grep -qx "${package##*:}" ||
-        "${as_root[@]}" dpkg --add-architecture "${package##*:}"
+    arch=${package##*:}
+    dpkg --print-foreign-architectures | grep -qx "$arch" ||
+        "${as_root[@]}" dpkg --add-architecture "$arch"
 done
 echo "tools/deps.sh: installing ${missing[*]}"
 "${as_root[@]}" apt-get update -qq
