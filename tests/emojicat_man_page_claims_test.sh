@@ -57,7 +57,8 @@ check "the message of a file that cannot be read" \
 message=$(sed -n 's/.*the message "\(emojicat: out of memory\)".*/\1/p' <<<"$exit_status")
 check "EXIT STATUS: the page names the out-of-memory message" "$message" "emojicat: out of memory"
 for kibibytes in 2000 2500 3000; do
-    if (ulimit -v "$kibibytes" && "$emojicat" --version) >/dev/null 2>&1; then
+    # (An emulator may die of the limit, which bash reports on its own standard error.)
+    if { (ulimit -v "$kibibytes" && "$emojicat" --version) >/dev/null 2>&1; } 2>/dev/null; then
         got=$( (ulimit -v "$kibibytes" && "$emojicat" a) 2>&1; echo "status $?")
         [[ $got == *"status 0" ]] && continue
         check "out of memory under ulimit -v $kibibytes" "$got" \
