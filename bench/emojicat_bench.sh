@@ -158,7 +158,8 @@ for entry in "${programs[@]}"; do
     IFS=$s read -r name input _ _ <<<"$entry"
     ran "$name" "$input" || continue  # a peer given no rounds
     wall=$(field "$name" "$input" 1)
-    printf '| %-24s | %-14s | %14.1f | %12.2f | %12d |\n' "$name" "$input" \
+    # A bar in a cell of a Markdown table is escaped.
+    printf '| %-24s | %-14s | %14.1f | %12.2f | %12d |\n' "${name//|/\\|}" "$input" \
         "$(awk -v w="$wall" 'BEGIN { print w / 1000 }')" \
         "$(awk -v w="$wall" -v f="$(floor_of "$name" "$input")" 'BEGIN { print w / f }')" \
         "$(field "$name" "$input" 2)"
