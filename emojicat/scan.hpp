@@ -165,7 +165,9 @@ template <typename Pick, typename Visit>
                                                  std::size_t from, Pick pick, Visit visit) {
     std::size_t resume = from;
     const auto visitBlock = [&](std::size_t base, std::uint64_t marks) {
-        if (resume > base) marks &= ~std::uint64_t{0} << (resume - base);
+        if (resume > base) {
+            marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
+        }
         while (marks != 0) {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(marks));
             resume = visit(at);
@@ -180,8 +182,8 @@ template <typename Pick, typename Visit>
     };
     std::size_t base = from - from % blockSize;
     for (; base + blockSize <= size; base += blockSize) {
-        if (resume >= base + blockSize) continue;
-        if (!visitBlock(base, pick(text + base))) return;
+        const std::uint64_t marks = pick(text + base);
+        if (marks != 0 && !visitBlock(base, marks)) return;
     }
     if (base >= size || resume >= size) return;
     char last[blockSize] = {};  // zero bytes are neither colons nor leads
