@@ -36,8 +36,12 @@ for task in "$@"; do
     }
     for package in ${needs[$task]}; do
         [[ -v command_of[$package] ]] && command -v "${command_of[$package]}" >/dev/null && continue
-        [[ $(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null) == installed ]] ||
-            missing+=("$package")
+        # With another architecture's package beside it (multiarch), a bare name
+        # lists both: the build machine's own, or one for all, must be installed.
+        wanted="$(dpkg --print-architecture)|all"
+        [[ $package == *:* ]] && wanted=${package##*:}
+        dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
+            grep -qE "^installed ($wanted)\$" || missing+=("$package")
     done
 done
 ((${#missing[@]})) || exit 0
