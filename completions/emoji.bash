@@ -1,21 +1,27 @@
 # bash completion for emoji: short-code names, bare or between colons, and
-# the two options. Works with or without the bash-completion package.
+# the two options. Works with or without the bash-completion package, and
+# whatever the user's IFS, nounset or glob settings.
 
 _emoji() {
+    # Nothing at all without emoji on PATH: running it anyway would call the
+    # shell's command-not-found handler on every Tab.
+    type -P emoji >/dev/null || return 0
+
     # The word as typed, from its start to the cursor. COMP_WORDS is no help
     # here: with ":" in COMP_WORDBREAKS it splits ":smi" into ":" and "smi".
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
 
-    local -a candidates=()
-    local name names
-    names=$(command emoji -completion-list 2>/dev/null)
+    local -a candidates=() names=()
+    local name
+    # The list is one line of names separated by spaces.
+    IFS=" " read -r -a names < <(command emoji -completion-list 2>/dev/null) || true
     if [[ $word == :* ]]; then
-        for name in $names; do
+        for name in "${names[@]}"; do
             [[ :$name: == "$word"* ]] && candidates+=(":$name:")
         done
     else
-        for name in -a -completion-list $names; do
+        for name in -a -completion-list "${names[@]}"; do
             [[ $name == "$word"* ]] && candidates+=("$name")
         done
     fi

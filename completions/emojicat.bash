@@ -1,5 +1,6 @@
 # bash completion for emojicat: its options, and file names. Works with or
-# without the bash-completion package.
+# without the bash-completion package, and whatever the user's IFS, nounset
+# or glob settings.
 
 _emojicat() {
     local word=${COMP_WORDS[COMP_CWORD]}
@@ -7,18 +8,20 @@ _emojicat() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
+    # mapfile, not COMPREPLY=($(...)): the words must be neither split with
+    # the user's IFS nor taken for patterns, as "x[1]" would be beside "x1".
     if [[ $word == -* ]] && ((i == COMP_CWORD)); then
-        COMPREPLY=($(compgen -W '-r -h --help --version --' -- "$word"))
-        return
+        mapfile -t COMPREPLY < <(IFS=' ' compgen -W '-r -h --help --version --' -- "$word")
+        return 0
     fi
     if declare -F _filedir >/dev/null; then
         local cur=$word
         _filedir
     else
-        local IFS=$'\n'
-        COMPREPLY=($(compgen -f -- "$word"))
+        mapfile -t COMPREPLY < <(compgen -f -- "$word")
         compopt -o filenames 2>/dev/null
     fi
+    return 0
 }
 
 complete -F _emojicat emojicat

@@ -1,7 +1,11 @@
-# emoji on bash's command line: Alt-: turns the :name: just before the
-# cursor into its emoji, Alt-; picks an emoji with fzf and inserts it.
-# Enable it in ~/.bashrc with: source /usr/share/emoji/emoji.bash
+# emoji on bash's command line: Alt-: turns the :code: just before the
+# cursor into its emoji, Alt-; finds an emoji by what it means (emojifind,
+# in fzf) and inserts it. Both keys work in emacs and vi insert mode.
+# Enable it in ~/.bashrc with (a line that does nothing once it is gone):
+#   [ -r /usr/share/emoji/emoji.bash ] && source /usr/share/emoji/emoji.bash
 
+# A shell that edits no lines (a script, bash -c) has nothing to bind;
+# return, never exit, and succeed, so that set -e scripts go on.
 [[ $- == *i* ]] || return 0
 
 # Replaces the COUNT characters before the cursor with TEXT and leaves the
@@ -16,25 +20,76 @@ __emoji_replace() {
 
 __emoji_expand() {
     ((BASH_VERSINFO[0] >= 5)) || local LC_ALL=C
-    local pattern=':[a-z0-9_+-]+:$' emoji
+    local pattern=':[a-z0-9_+-]+:$' code emoji
     [[ ${READLINE_LINE:0:READLINE_POINT} =~ $pattern ]] || return 0
-    # The colon form is never taken for an option, whatever the name.
-    emoji=$(command emoji "${BASH_REMATCH[0]}" 2>/dev/null) && [[ -n $emoji ]] || return 0
-    __emoji_replace ${#BASH_REMATCH[0]} "$emoji"
+    code=${BASH_REMATCH[0]}
+    # Not on PATH: leave the line, without calling the command-not-found
+    # handler.
+    type -P emojicat >/dev/null || return 0
+    # emojicat knows every code that the text filter converts; what it
+    # leaves as it is, is no code (or one without text).
+    emoji=$(printf '%s' "$code" | command emojicat 2>/dev/null) || return 0
+    [[ -n $emoji && $emoji != "$code" ]] || return 0
+    __emoji_replace "${#code}" "$(__emoji_toned "$emoji")"
+}
+
+# EMOJI with the skin tone of EMOJI_SKIN_TONE, as emojifind writes it; EMOJI
+# itself with no tone set, without emojifind, or for an emoji that takes no
+# tone. emojifind lists an emoji given as the word first; anything else than
+# that emoji with tones added is not taken.
+__emoji_toned() {
+    local toned
+    if [[ -n ${EMOJI_SKIN_TONE-} ]] && type -P emojifind >/dev/null &&
+        toned=$(command emojifind -n 1 -- "$1" 2>/dev/null) && toned=${toned%%$'\t'*} &&
+        [[ $(__emoji_untoned "$toned") == "$(__emoji_untoned "$1")" ]]; then
+        printf '%s' "$toned"
+    else
+        printf '%s' "$1"
+    fi
+}
+
+# TEXT without skin tone modifiers (U+1F3FB to U+1F3FF) and U+FE0F, which a
+# tone replaces.
+__emoji_untoned() {
+    local text=$1 mark
+    for mark in $'\xef\xb8\x8f' $'\xf0\x9f\x8f\xbb' $'\xf0\x9f\x8f\xbc' $'\xf0\x9f\x8f\xbd' \
+        $'\xf0\x9f\x8f\xbe' $'\xf0\x9f\x8f\xbf'; do
+        text=${text//"$mark"/}
+    done
+    printf '%s' "$text"
 }
 
 __emoji_pick() {
-    if ! command -v fzf >/dev/null 2>&1; then
-        echo 'emoji: the picker needs fzf, which is not installed' >&2
-        return 0
-    fi
-    local row
-    # The listing's lines are ":name: emoji" after a header line. The last
-    # line of fzf's output is the choice, whatever FZF_DEFAULT_OPTS adds.
-    row=$(command emoji 2>/dev/null |
-        fzf --delimiter=' ' --nth=1 --header-lines=1 --prompt='emoji> ')
-    row=${row##*$'\n'}
-    [[ $row == :*:\ ?* ]] && __emoji_replace 0 "${row#* }"
+    local -a missing=()
+    type -P fzf >/dev/null || missing+=(fzf)
+    type -P emojifind >/dev/null || missing+=(emojifind)
+    case ${#missing[@]} in
+        1) echo "emoji: the picker needs ${missing[0]}, which is not installed" >&2 ;;
+        2) echo "emoji: the picker needs fzf and emojifind, which are not installed" >&2 ;;
+    esac
+    ((${#missing[@]} == 0)) || return 0
+    __emoji_insert_pick "$(__emoji_fzf)"
+}
+
+# fzf over emojifind's lines, "EMOJI<TAB>:code:<TAB>name": with no query in
+# Unicode's order (recent picks first), then emojifind's ranking of what is
+# typed, reloaded on each change; fzf only shows and selects. fzf runs the
+# reload with $SHELL, which may be any shell: give it sh. The words of the
+# query are emojifind's words.
+__emoji_fzf() {
+    command emojifind 2>/dev/null |
+        SHELL=/bin/sh fzf --disabled --no-multi --delimiter='\t' --prompt='emoji> ' \
+            --bind 'change:reload:set -f; emojifind -- $(printf %s {q}) 2>/dev/null || true'
+}
+
+# Inserts the emoji of fzf's output ROWS and records the pick. The last
+# line is the choice, whatever FZF_DEFAULT_OPTS adds before it.
+__emoji_insert_pick() {
+    local row=${1##*$'\n'}
+    [[ $row == ?*$'\t':*:$'\t'* ]] || return 0
+    __emoji_replace 0 "${row%%$'\t'*}"
+    command emojifind --record "${row%%$'\t'*}" >/dev/null 2>&1
+    return 0
 }
 
 bind -m emacs -x '"\e:": __emoji_expand'

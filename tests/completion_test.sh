@@ -20,23 +20,28 @@ esac
 
 source "$(dirname "$0")/tmux_lib.sh"
 
-# What is typed, then what the line must read after Tab. "Z" is typed after
-# the Tab so that the space the completion adds shows on the screen. The
-# shell runs in a directory holding files whose names match, which must
+# What is typed, how many times the cursor then moves left, and what the
+# line must read after Tab. At the end of the line, "Z" is typed after the
+# Tab so that the space the completion adds shows on the screen. Inside the
+# line, only the word up to the cursor is completed; the shells differ in
+# the spaces around the cursor then, which are left out of the comparison.
+# The shell runs in a directory holding files whose names match, which must
 # never be offered.
 cases=(
-    "emoji thumbsd"         "emoji thumbsdown Z"
-    "emoji :thumbsd"        "emoji :thumbsdown: Z"
-    "emoji :smile:"         "emoji :smile: Z"
-    "emoji -a thumbsd"      "emoji -a thumbsdown Z"
-    "emoji -a :thumbsd"     "emoji -a :thumbsdown: Z"
-    "emoji thumbsdown -a :smile_c"  "emoji thumbsdown -a :smile_cat: Z"
-    "emoji -a"              "emoji -a Z"
-    "emoji -completion-l"   "emoji -completion-list Z"
-    "emoji south_georgia"   "emoji south_georgia_south_sandwich_islands Z"
-    "emoji :+"              "emoji :+1: Z"
-    "emoji :-"              "emoji :-1: Z"
-    "emoji ::"              "emoji ::Z"
+    "emoji thumbsd"         0 "emoji thumbsdown Z"
+    "emoji :thumbsd"        0 "emoji :thumbsdown: Z"
+    "emoji :smile:"         0 "emoji :smile: Z"
+    "emoji -a thumbsd"      0 "emoji -a thumbsdown Z"
+    "emoji -a :thumbsd"     0 "emoji -a :thumbsdown: Z"
+    "emoji thumbsdown -a :smile_c"  0 "emoji thumbsdown -a :smile_cat: Z"
+    "emoji -a"              0 "emoji -a Z"
+    "emoji -completion-l"   0 "emoji -completion-list Z"
+    "emoji south_georgia"   0 "emoji south_georgia_south_sandwich_islands Z"
+    "emoji :+"              0 "emoji :+1: Z"
+    "emoji :-"              0 "emoji :-1: Z"
+    "emoji ::"              0 "emoji ::Z"
+    "emoji thumbsd -a"      3 "emoji thumbsdown -a"
+    "emoji :thumbsd -a"     3 "emoji :thumbsdown: -a"
 )
 touch "$work/thumbsdown.txt" "$work/:smile:.txt"
 
@@ -66,19 +71,42 @@ esac
 start_shell "$shell" "$prefix" \
     "$([[ $shell == bash ]] && echo "source '$prefix/share/bash-completion/completions/emoji'")"
 
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-    typed=${cases[i]} want=${cases[i + 1]}
-    # fish adds no space after a completion that ends in ":" (unless the
-    # word was complete already), and matches "::" loosely against every code.
-    if [[ $shell == fish ]]; then
-        [[ $typed == "emoji ::" ]] && continue
-        [[ $want == "$typed Z" ]] || want=${want/%: Z/:Z}
-    fi
-    tm send-keys -l "$typed"
-    tm send-keys Tab
-    tm send-keys -l Z
-    check "$shell: typed '$typed', then Tab" "$(prompt_line "$want")" "$want"
-    clear_line
+# run_cases SETTINGS: types each case, the shell's SETTINGS in force.
+run_cases() {
+    local i typed want left
+    for ((i = 0; i < ${#cases[@]}; i += 3)); do
+        typed=${cases[i]} left=${cases[i + 1]} want=${cases[i + 2]}
+        # fish adds no space after a completion that ends in ":" (unless the
+        # word was complete already), and matches "::" loosely against every
+        # code.
+        if [[ $shell == fish ]]; then
+            [[ $typed == "emoji ::" ]] && continue
+            [[ $want == "$typed Z" ]] || want=${want/%: Z/:Z}
+        fi
+        tm send-keys -l "$typed"
+        ((left)) && tm send-keys -N "$left" Left
+        tm send-keys Tab
+        if ((left)); then
+            check "$shell$1: typed '$typed', $left left, then Tab" \
+                "$(prompt_line "$want" squeezed)" "$want"
+        else
+            tm send-keys -l Z
+            check "$shell$1: typed '$typed', then Tab" "$(prompt_line "$want")" "$want"
+        fi
+        clear_line
+    done
+}
+run_cases ""
+
+# Settings a user may have change nothing.
+case $shell in
+    bash*) settings=("IFS=\$'\\n'; set -u; shopt -s failglob" "IFS=:; set -f; shopt -s nullglob") ;;
+    zsh) settings=("setopt ksh_arrays no_unset sh_word_split glob_subst no_glob; IFS=:") ;;
+    *) settings=() ;;
+esac
+for setting in "${settings[@]}"; do
+    run_line "$setting"
+    run_cases " ($setting)"
 done
 
 for ((i = 0; i < ${#menus[@]}; i += 2)); do
@@ -105,6 +133,35 @@ if [[ $shell == fish ]]; then
         "$(candidates 'emoji ::' | tr ' ' '\n' | grep -cx '::')" "0"
 fi
 
+# zsh: what _emoji hands to compadd for the word WORD, its completion
+# builtins replaced by functions that print the candidates.
+zsh_offers() {
+    "${shell_env[@]}" zsh -f -c '
+        _describe() { : }
+        _description() { : }
+        compadd() {
+            local arrays=
+            while (( $# )); do
+                case $1 in
+                    -d | -J | -X) shift ;;
+                    -a) arrays=yes ;;
+                    -*) ;;
+                    *) if [[ -n $arrays ]]; then print -rl -- ${(P)1}; else print -r -- $1; fi ;;
+                esac
+                shift
+            done
+        }
+        PREFIX=$1 COLUMNS=80
+        functions[_emoji]=$(<$2)
+        _emoji' _ "$1" "$prefix/share/zsh/vendor-completions/_emoji" | sort
+}
+# The word is taken as typed: a backslash is no escape ("\x2b" is not "+"),
+# so no code begins with "\x2b1", as with ";".
+if [[ $shell == zsh ]]; then
+    check "zsh: candidates for the word '\x2b1' as for ';'" \
+        "$(zsh_offers '\x2b1' | wc -l)" "$(zsh_offers ';' | wc -l)"
+fi
+
 # Without emoji on PATH, Tab completes nothing and writes nothing. The
 # system's commands stay (zsh's completion needs awk), but not an emoji that
 # a package may have put beside them.
@@ -122,4 +179,6 @@ tm send-keys Tab
 tm send-keys -l Z
 prompt_line "emoji thumbsdZ" >/dev/null
 check "$shell: the screen after Tab without emoji on PATH" "$(screen)" "READY> emoji thumbsdZ"
+check "$shell: commands not found after Tab without emoji on PATH" \
+    "$(commands_not_found)" ""
 finish

@@ -1,6 +1,10 @@
-// The built emoji program, end to end: exact bytes and exit statuses.
+// The built emoji programs, end to end: exact bytes and exit statuses. Each
+// test runs against the program the build installs and against the hosted
+// one (emoji/main.cpp, bounds-checked), so that both entry points are tried
+// whichever of them the build installs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,21 +13,59 @@
 
 namespace {
 
-const std::string emojiProgram = EMOJI_PROGRAM;
-const std::string smile = "\xF0\x9F\x98\x84\n";
-const std::string frowning = "\xF0\x9F\x98\xA6\n";
-
 struct CommandCase {
     std::vector<std::string> args;
     std::string out;
     int status;
 };
 
-TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
+struct Program {
+    std::string name;
+    std::string path;
+};
+
+// Named in the test's name by its target alone.
+void PrintTo(const Program& program, std::ostream* os) {
+    *os << program.name;
+}
+
+class EmojiCommandTest : public testing::TestWithParam<Program> {
+protected:
+    CommandResult run(const std::vector<std::string>& args,
+                      StdoutEnd stdoutEnd = StdoutEnd::captured) const {
+        return runCommand(GetParam().path, args, stdoutEnd);
+    }
+
+    // Each case's exact output and status, and nothing on standard error. A
+    // differing output is told by its size (a listing is 30 kB), standard
+    // error by its start (a sanitizer's report runs to kilobytes).
+    void expectCases(const std::vector<CommandCase>& cases) const {
+        for (const auto& c : cases) {
+            std::string shown;
+            for (const auto& arg : c.args) shown.append("[").append(arg, 0, 40).append("]");
+            const CommandResult result = run(c.args);
+            EXPECT_EQ(result.signal, 0) << shown;
+            EXPECT_EQ(result.status, c.status) << shown;
+            EXPECT_TRUE(result.out == c.out) << shown << " wrote " << result.out.size() << " bytes";
+            EXPECT_TRUE(result.err.empty()) << shown << " wrote to standard error: "
+                                            << result.err.substr(0, 400);
+        }
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Built, EmojiCommandTest,
+                         testing::Values(Program{"emoji", EMOJI_PROGRAM},
+                                         Program{"emoji_hosted", EMOJI_HOSTED_PROGRAM}),
+                         [](const testing::TestParamInfo<Program>& info) { return info.param.name; });
+
+const std::string smile = "\xF0\x9F\x98\x84\n";
+const std::string frowning = "\xF0\x9F\x98\xA6\n";
+
+TEST_P(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
     const std::string usage = expectedUsageListing();
     const std::string names = expectedCompletionList();
     const std::string longArg(100'000, 'x');
-    const std::vector<CommandCase> cases = {
+    expectCases({
         {{}, usage, 0},
         {{"--help", "smile"}, usage, 0},
         {{"-help"}, usage, 0},
@@ -79,26 +121,44 @@ TEST(EmojiCommandTest, ArgumentVectorsGiveExactBytesAndStatus) {
         {{longArg}, "", 1},
         {{"-a", longArg}, "", 1},
         {{longArg, "smile"}, smile, 0},
-    };
-    for (const auto& c : cases) {
-        std::string shown;
-        for (const auto& arg : c.args) shown.append("[").append(arg, 0, 20).append("]");
-        const CommandResult result = runCommand(emojiProgram, c.args);
-        EXPECT_EQ(result.status, c.status) << shown;
-        EXPECT_TRUE(result.out == c.out) << shown << " wrote " << result.out.size() << " bytes";
-        EXPECT_EQ(result.err, "") << shown;
-    }
+    });
 }
 
-TEST(EmojiCommandTest, TwentyThousandArgumentsAreScannedToTheLast) {
+// The colons are added in a buffer as long as the longest key, 38 bytes: the
+// 36-byte name that fills it is found, and names one or more bytes longer
+// (with or without a colon at one end) miss without a byte written past it.
+TEST_P(EmojiCommandTest, NamesAroundTheLongestKeyAreLookedUpWithinBounds) {
+    const std::string longest = "south_georgia_south_sandwich_islands";
+    const std::string flagGs = "\xF0\x9F\x87\xAC\xF0\x9F\x87\xB8\n";  // U+1F1EC U+1F1F8
+    expectCases({
+        {{longest}, flagGs, 0},
+        {{":" + longest + ":"}, flagGs, 0},
+        {{"-a", longest}, flagGs, 0},
+        {{longest.substr(1)}, "", 1},
+        {{"-a", longest.substr(1)}, flagGs, 0},
+        {{longest + "x"}, "", 1},
+        {{"x" + longest}, "", 1},
+        {{"-a", longest + "x"}, "", 1},
+        {{longest + "x", "-a"}, "", 1},
+        {{":" + longest}, "", 1},
+        {{longest + ":"}, "", 1},
+        {{longest + "xx"}, "", 1},
+        {{longest + "xxx"}, "", 1},
+        {{":" + longest + "x:"}, "", 1},
+        {{longest + "x", longest}, flagGs, 0},
+        {{std::string(37, 'x')}, "", 1},
+    });
+}
+
+TEST_P(EmojiCommandTest, TwentyThousandArgumentsAreScannedToTheLast) {
     std::vector<std::string> args(19'999, "-a");
     args.emplace_back("smile:");
-    const CommandResult result = runCommand(emojiProgram, args);
+    const CommandResult result = run(args);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, smile);
 }
 
-TEST(EmojiCommandTest, HighBytesAndLoneUtf8PrefixesAreQueriesThatMiss) {
+TEST_P(EmojiCommandTest, HighBytesAndLoneUtf8PrefixesAreQueriesThatMiss) {
     std::vector<std::string> queries;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
         queries.emplace_back(1, static_cast<char>(byte));
@@ -110,7 +170,7 @@ TEST(EmojiCommandTest, HighBytesAndLoneUtf8PrefixesAreQueriesThatMiss) {
         for (const bool approx : {false, true}) {
             const auto args =
                 approx ? std::vector<std::string>{"-a", query} : std::vector<std::string>{query};
-            const CommandResult result = runCommand(emojiProgram, args);
+            const CommandResult result = run(args);
             EXPECT_EQ(result.status, 1) << "byte " << +static_cast<unsigned char>(query[0]);
             EXPECT_EQ(result.out, "");
             EXPECT_EQ(result.err, "");
@@ -125,7 +185,7 @@ struct HostileCase {
 
 // Writes that fail or go nowhere change neither the flow nor the status,
 // and a reader that went away does not kill the program.
-TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
+TEST_P(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
     const std::vector<HostileCase> cases = {
         {{"smile"}, 0}, {{}, 0}, {{"-completion-list"}, 1}, {{"-completion-list", "smile"}, 0},
         {{"nope"}, 1},
@@ -135,7 +195,7 @@ TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
             const std::string shown = "stdout end " + std::to_string(static_cast<int>(end)) + ", " +
                                       std::to_string(c.args.size()) + " args" +
                                       (c.args.empty() ? "" : ", " + c.args[0]);
-            const CommandResult result = runCommand(emojiProgram, c.args, end);
+            const CommandResult result = run(c.args, end);
             EXPECT_EQ(result.signal, 0) << shown;
             EXPECT_EQ(result.status, c.status) << shown;
             EXPECT_EQ(result.err, "") << shown;
@@ -145,8 +205,8 @@ TEST(EmojiCommandTest, UnwritableStandardOutputKeepsTheStatus) {
 
 // A write that fails for want of room (EAGAIN on a non-blocking pipe) loses
 // only its own piece: the header does not fit, the next two lines do.
-TEST(EmojiCommandTest, OutputGoesOnAfterAWriteFailsWithEagain) {
-    const CommandResult result = runCommand(emojiProgram, {}, StdoutEnd::nearlyFull);
+TEST_P(EmojiCommandTest, OutputGoesOnAfterAWriteFailsWithEagain) {
+    const CommandResult result = run({}, StdoutEnd::nearlyFull);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, ":+1: \xF0\x9F\x91\x8D\n:-1: \xF0\x9F\x91\x8E\n");
     EXPECT_EQ(result.err, "");

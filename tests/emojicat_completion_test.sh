@@ -20,21 +20,27 @@ esac
 
 source "$(dirname "$0")/tmux_lib.sh"
 mkdir "$work/notes_dir"
-touch "$work/notes_only.txt" "$work/-r"
+# x[1] is also a pattern that matches x1.
+touch "$work/notes_only.txt" "$work/-r" "$work/x1" "$work/x[1]"
 cd "$work" || fail "no work directory"
 set_shell_env "$prefix"
 
-# What is typed, then the candidates, one per line, sorted.
+# What is typed, then the candidates, one per line, sorted. emojicat takes
+# no combined short options such as -rh.
 cases=(
     "emojicat --ver" "--version"
     "emojicat -" $'--\n--help\n--version\n-h\n-r'
+    "emojicat -r" "-r"
+    "emojicat -h" "-h"
     "emojicat notes_o" "notes_only.txt"
     "emojicat -r notes_" $'notes_dir/\nnotes_only.txt'
+    "emojicat notes_only.txt notes_" $'notes_dir/\nnotes_only.txt'
     "emojicat -- -" "-r"
+    "emojicat x" $'x1\nx[1]'
 )
 
 # Candidates from bash: the function the file registers, called as
-# readline would call it.
+# readline would call it, under the shell settings SETTINGS.
 bash_candidates() {
     local loader=""
     [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
@@ -43,7 +49,10 @@ bash_candidates() {
         COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
         [[ \$1 == *' ' ]] && COMP_WORDS+=('')
         COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
-        \$(complete -p emojicat | sed 's/.*-F \\([^ ]*\\).*/\\1/') emojicat
+        completer=\$(complete -p emojicat | sed 's/.*-F \\([^ ]*\\).*/\\1/')
+        $settings
+        \$completer emojicat
+        IFS=\$' \\t\\n'; set +f +u
         for c in \"\${COMPREPLY[@]}\"; do [[ -d \$c ]] && c=\$c/; printf '%s\\n' \"\$c\"; done" _ "$1" |
         sort
 }
@@ -60,10 +69,18 @@ zsh_candidates() {
         zsh_started=yes
     fi
     tm send-keys -l "$1"
+    prompt_line "$1" >/dev/null
+    # Tab either completes the word (perhaps only adding a space, which
+    # moves the cursor) or lists the candidates below the line (zsh does
+    # not do both at once): the screen or the cursor changes once.
+    local before screen deadline=$((SECONDS + 30))
+    before=$(tm capture-pane -p \; display -p '#{cursor_x}')
     tm send-keys Tab
-    sleep 1
-    local screen
-    screen=$(tm capture-pane -p)
+    until screen=$(tm capture-pane -p \; display -p '#{cursor_x}') && [[ $screen != "$before" ]]; do
+        ((SECONDS < deadline)) || break
+        sleep 0.1
+    done
+    screen=${screen%$'\n'*}
     clear_line
     # A listing below the line, its descriptions after " -- " left out, or
     # else the one candidate the line was completed with.
@@ -79,15 +96,25 @@ zsh_candidates() {
     fi
 }
 
-for ((i = 0; i < ${#cases[@]}; i += 2)); do
-    typed=${cases[i]} want=${cases[i + 1]}
-    case $shell in
-        bash | bash-completion) got=$(bash_candidates "$typed") ;;
-        fish) got=$(fish_candidates "$typed") ;;
-        zsh) got=$(zsh_candidates "$typed") ;;
-    esac
-    # fish and zsh offer no "--".
-    [[ $shell != bash* && $typed == "emojicat -" ]] && want=$'--help\n--version\n-h\n-r'
-    check "$shell: '$typed'" "$got" "$want"
+# bash runs the cases under the stock settings, then under settings a user
+# may have, which must change nothing.
+settings_list=("")
+[[ $shell == bash* ]] && settings_list+=(
+    "IFS=\$'\\n'; set -u; shopt -s failglob"
+    "IFS=:; set -f; shopt -s nullglob"
+)
+for settings in "${settings_list[@]}"; do
+    for ((i = 0; i < ${#cases[@]}; i += 2)); do
+        typed=${cases[i]} want=${cases[i + 1]}
+        case $shell in
+            bash | bash-completion) got=$(bash_candidates "$typed") ;;
+            fish) got=$(fish_candidates "$typed") ;;
+            zsh) got=$(zsh_candidates "$typed") ;;
+        esac
+        # fish and zsh offer no "--"; zsh lists names as they are typed.
+        [[ $shell != bash* && $typed == "emojicat -" ]] && want=$'--help\n--version\n-h\n-r'
+        [[ $shell == zsh ]] && want=${want//'['/'\['} && want=${want//']'/'\]'}
+        check "$shell${settings:+ ($settings)}: '$typed'" "$got" "$want"
+    done
 done
 finish

@@ -96,6 +96,12 @@ in_root useradd --create-home --shell /bin/bash tester || fail "useradd failed"
 printf '%s\n' 'autoload -Uz compinit && compinit' >"$root/home/tester/.zshrc"
 chroot "$root" chown tester:tester /home/tester/.zshrc
 
+# The packages the .deb depends on and recommends come first, so that the
+# purge is checked against a root that has them already.
+mapfile -t wanted < <(dpkg-deb -f "$deb" Depends Recommends | sed 's/^[A-Za-z]*://' | tr ',' '\n' |
+    sed 's/([^)]*)//; s/|.*//; s/[[:space:]]//g' | grep -v '^$')
+apt_get install --no-install-recommends "${wanted[@]}"
+
 # What is there before, to tell the package's directories from shared ones.
 snapshot() {
     in_root find /etc /opt /usr /var/lib -xdev -not -path '/var/lib/dpkg/*' \
@@ -106,6 +112,8 @@ cp "$deb" "$root/tmp/"
 apt_get install "/tmp/${deb##*/}"
 in_root dpkg -L emoji | sort >"$work/package_files"
 check "emoji on the PATH" "$(in_root emoji smile)" $'\xF0\x9F\x98\x84'
+check "emojifind in German from the recommended CLDR" "$(in_root env -i emojifind -n 1 -l de Katze)" \
+    $'\xF0\x9F\x90\x88\t:cat2:\tKatze'
 
 # Waits for a line that ends like a stock prompt: "$ ", "% " or "> ".
 wait_for_prompt() {

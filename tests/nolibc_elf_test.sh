@@ -19,6 +19,11 @@ type=$(sed -n 's/^ *Type: *\([A-Z]*\).*/\1/p' <<<"$headers")
 check "ELF type EXEC or DYN" "$([[ $type == EXEC || $type == DYN ]] && echo yes || echo "$type")" yes
 check "segment types" "$segments" "GNU_STACK LOAD NOTE "
 check "writable LOAD segments" "$(awk '$1 == "LOAD" && $(NF - 1) ~ /W/' <<<"$headers")" ""
+# Code and table in one mapping: each further segment costs a mapping and,
+# at a random base, page faults on every run.
+check "LOAD segments: one, read-only and executable" \
+    "$(awk '$1 == "LOAD" { flags = ""; for (i = 7; i < NF; i++) flags = flags $i; print flags }' \
+        <<<"$headers" | tr '\n' ' ')" "RE "
 check "executable stack" "$(awk '$1 == "GNU_STACK" && $(NF - 1) ~ /E/' <<<"$headers")" ""
 check "initialiser and TLS sections" \
     "$(grep -oE '\.(preinit_array|init_array|fini_array|init|fini|tdata|tbss|dynamic|interp)\b' \

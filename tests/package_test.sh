@@ -20,6 +20,32 @@ tgz=$out/emoji-$version-Linux.tar.gz
 [[ -f $tgz ]] || fail "no $tgz"
 check ".tar.gz files" "$(tar tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)" "$(installed_files_for /)"
 
+# A .deb never carries a program linked statically with glibc (Debian Policy
+# 10.1): cpack refuses one from a build tree that installs such a program,
+# as this one does where the hosted programs link glibc statically, and
+# makes one from any other tree. The tarball holds the programs as
+# installed: glibc's start-up files give a program its ABI note, which a
+# program without a C library lacks.
+mkdir "$out/tgz" && tar xzf "$tgz" -C "$out/tgz"
+glibc_static=()
+for binary in "$out"/tgz/*/bin/*; do
+    # grep -c reads to the end: with pipefail, grep -q could fail the pipe.
+    if (($(readelf -lW "$binary" | grep -c 'Requesting program interpreter') == 0 &&
+        $(readelf -SW "$binary" | grep -c '\.note\.ABI-tag') == 1)); then
+        glibc_static+=("${binary##*/}")
+    fi
+done
+deb_from_build=$(cd "$out" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out/deb" 2>&1)
+made=$?
+made+=" $(find "$out/deb" -maxdepth 1 -name '*.deb' -printf '%f ' 2>/dev/null)"
+if ((${#glibc_static[@]} > 0)); then
+    check "a .deb from a tree with ${glibc_static[*]} linked statically with glibc" "$made" "1 "
+    check "the refusal says why" "$(grep -c 'links emoji statically with glibc' <<<"$deb_from_build")" 1
+else
+    check "a .deb from a tree with nothing linked statically with glibc" "$made" \
+        "0 emoji_${version}_$(dpkg --print-architecture).deb "
+fi
+
 rm -rf "$deb_dir"
 for tree in a b; do
     "$root/tools/build_deb.sh" "$deb_dir/$tree" >/dev/null 2>"$out/build_deb.err" ||
@@ -39,6 +65,8 @@ check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's
     "$(installed_files_for /usr "$linkage")"
 check ".deb package and version" "$(dpkg-deb -f "$deb" Package Version)" \
     "Package: emoji"$'\n'"Version: $version"
+# The shell helpers' picker runs fzf(1), as emoji(1) says: the .deb suggests it.
+check ".deb suggests fzf" "$(dpkg-deb -f "$deb" Suggests)" fzf
 check ".deb one-line description" "$(dpkg-deb -f "$deb" Description | head -n 1)" \
     "turn an emoji short code such as :smile: into the emoji"
 check ".deb description lines fit 80 columns" "$(dpkg-deb -f "$deb" Description | awk 'length > 80')" ""
@@ -62,15 +90,16 @@ check "changelog's version" "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l
 for gz in "$doc/changelog.gz" "$unpacked/usr/share/man/man1/emoji.1.gz"; do
     check "${gz#"$unpacked"/} made by gzip -9n" "$(gzip_header "$gz")" "$gzip_9n_header"
 done
-# emojicat is always the hosted program, linked dynamically in the .deb.
-programs=("$unpacked/usr/bin/emojicat")
+# emojicat is always the hosted program, linked dynamically in the .deb;
+# emojifind is linked dynamically in every build.
+programs=("$unpacked/usr/bin/emojicat" "$unpacked/usr/bin/emojifind")
 if [[ $linkage == nolibc ]]; then
     check "emoji without a dynamic section" "$(readelf -d "$unpacked/usr/bin/emoji" | grep -v '^$')" \
         "There is no dynamic section in this file."
 else
     programs+=("$unpacked/usr/bin/emoji")
 fi
-for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat"; do
+for binary in "$unpacked/usr/bin/emoji" "$unpacked/usr/bin/emojicat" "$unpacked/usr/bin/emojifind"; do
     check "${binary##*/} stripped" "$(readelf -S "$binary" | grep -c -E '\.symtab|\.debug|\.comment')" 0
 done
 for binary in "${programs[@]}"; do
@@ -85,7 +114,27 @@ check ".deb depends on what it links, from dpkg-shlibdeps" \
     "$(for binary in "${programs[@]}"; do readelf -d "$binary"; done |
         sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
         while read -r lib; do dpkg -S "*/$multiarch/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
+# zsh completion goes where EMOJI_ZSH_COMPLETION_DIR says, under any
+# prefix; tree b has served its turn and is reconfigured for it.
+zsh_dir=share/zsh/emoji-test-completions
+cmake -S "$root" -B "$deb_dir/b" -DEMOJI_ZSH_COMPLETION_DIR=$zsh_dir >/dev/null ||
+    fail "configuring with EMOJI_ZSH_COMPLETION_DIR failed"
+cmake --build "$deb_dir/b" >/dev/null || fail "building with EMOJI_ZSH_COMPLETION_DIR failed"
+for prefix in /usr /opt/emoji; do
+    DESTDIR=$out/zsh-install cmake --install "$deb_dir/b" --prefix "$prefix" >/dev/null ||
+        fail "install with EMOJI_ZSH_COMPLETION_DIR failed"
+    check "files with EMOJI_ZSH_COMPLETION_DIR=$zsh_dir, prefix $prefix" \
+        "$(files_under "$out/zsh-install$prefix")" \
+        "$(installed_files_for "$prefix" "$linkage" |
+            sed "s|^share/zsh/[a-z-]*/|$zsh_dir/|" | sort)"
+done
+
 check "emoji runs" "$("$unpacked/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
 check "emojicat runs" "$(printf ':smile:' | "$unpacked/usr/bin/emojicat")" $'\xF0\x9F\x98\x84'
+check "emojifind runs" "$(env -i "$unpacked/usr/bin/emojifind" -n 1 laptop)" $'\xF0\x9F\x92\xBB\t:computer:\tlaptop'
+check ".deb recommends CLDR for emojifind's languages" \
+    "$(dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/^ *//' | grep -cx unicode-cldr-core)" 1
+check "copyright covers emojifind's CLDR data" \
+    "$(grep -A3 '^Files: emojifind/english_annotations.hpp$' "$doc/copyright" | grep -c '^License: Unicode-DFS-2016 and MIT$')" 1
 
 finish

@@ -17,7 +17,9 @@ readme_file_list() {
         inside { print }' "$readme"
 }
 
-# The packages that README's table gives for FIELD, one per line.
+# The packages that README's table gives for FIELD, one per line. ICU's
+# package is named by its major version, which differs between releases:
+# README writes it libicuNN.
 readme_relation() {
     awk -F '|' -v field="$1" '{ gsub(/^ +| +$/, "", $2) } $2 == field { print $3 }' "$readme" |
         tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -v '^$' | sort
@@ -40,7 +42,8 @@ package)
     [[ -n $deb ]] || fail "no emoji_*.deb in $3"
     for field in Pre-Depends Depends Recommends Suggests Enhances Breaks Conflicts Replaces Provides; do
         check "README's $field, against the .deb's" "$(readme_relation "$field")" \
-            "$(dpkg-deb -f "$deb" "$field" | tr ',' '\n' | sed 's/^ *//; s/ *(.*$//' | grep -v '^$' | sort)"
+            "$(dpkg-deb -f "$deb" "$field" | tr ',' '\n' | sed 's/^ *//; s/ *(.*$//; s/^libicu[0-9]*$/libicuNN/' |
+                grep -v '^$' | sort)"
     done
     ;;
 *)

@@ -38,8 +38,10 @@ installed_files_for() {
         cat <<EOF
 bin/emoji
 bin/emojicat
+bin/emojifind
 share/bash-completion/completions/emoji
 share/bash-completion/completions/emojicat
+share/bash-completion/completions/emojifind
 share/doc/emoji/changelog.gz
 share/doc/emoji/copyright
 share/emoji/emoji.bash
@@ -47,10 +49,13 @@ share/emoji/emoji.fish
 share/emoji/emoji.zsh
 share/fish/vendor_completions.d/emoji.fish
 share/fish/vendor_completions.d/emojicat.fish
+share/fish/vendor_completions.d/emojifind.fish
 share/man/man1/emoji.1.gz
 share/man/man1/emojicat.1.gz
+share/man/man1/emojifind.1.gz
 $zsh/_emoji
 $zsh/_emojicat
+$zsh/_emojifind
 EOF
         [[ $1 == /usr && ${2:-${EMOJI_LINKAGE:-}} == nolibc ]] && echo share/lintian/overrides/emoji
     } | sort

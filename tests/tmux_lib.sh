@@ -29,43 +29,53 @@ set_shell_env() {
 # start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
 # zsh or fish) in $work, under set_shell_env PREFIX, with each LINE, in that
 # shell's language, run at the end of its start-up. Waits for the first
-# prompt.
+# prompt. The shell's command-not-found handler notes each call, for
+# commands_not_found.
 start_shell() {
     local shell=$1 prefix=$2
     shift 2
     set_shell_env "$prefix"
-    local start
+    local start handler="{ echo \"\$1\" >>'$home/not-found'; return 127; }"
     case $shell in
         bash)
-            printf '%s\n' "PS1='READY> '" "unset HISTFILE" "$@" >"$home/rc"
+            printf '%s\n' "PS1='READY> '" "unset HISTFILE" \
+                "command_not_found_handle() $handler" "$@" >"$home/rc"
             start=(bash --noprofile --rcfile "$home/rc" -i)
             ;;
         bash-completion)
             # The package's loader finds completions/emoji through XDG_DATA_DIRS.
             printf '%s\n' "PS1='READY> '" "unset HISTFILE" \
                 "source /usr/share/bash-completion/bash_completion" \
-                "$@" >"$home/rc"
+                "command_not_found_handle() $handler" "$@" >"$home/rc"
             start=(bash --noprofile --rcfile "$home/rc" -i)
             ;;
         zsh)
             # The completion's directory depends on the prefix.
             printf '%s\n' "PROMPT='READY> '" \
                 "fpath=('$prefix/share/zsh/vendor-completions' '$prefix/share/zsh/site-functions' \$fpath)" \
-                "autoload -Uz compinit && compinit -u -D" "$@" >"$home/.zshrc"
+                "autoload -Uz compinit && compinit -u -D" \
+                "command_not_found_handler() $handler" "$@" >"$home/.zshrc"
             start=(env "ZDOTDIR=$home" zsh -i)
             ;;
         fish)
             mkdir -p "$home/config/fish"
             printf '%s\n' "function fish_prompt; echo -n 'READY> '; end" \
+                "function fish_mode_prompt; end" \
                 "set -g fish_greeting" "set -g fish_autosuggestion_enabled 0" \
-                "set -g fish_history ''" "$@" \
-                >"$home/config/fish/config.fish"
+                "set -g fish_history ''" \
+                "function fish_command_not_found; echo \$argv[1] >>'$home/not-found'; end" \
+                "$@" >"$home/config/fish/config.fish"
             start=(fish -i)
             ;;
         *) fail "unknown shell $shell" ;;
     esac
     tm -f /dev/null new-session -d -x 200 -y 50 -c "$work" "${shell_env[@]}" "${start[@]}"
     [[ $(prompt_line "") == "" ]] || fail "$shell: no prompt came up"
+}
+
+# The commands that the shell found not to be there, one per line.
+commands_not_found() {
+    cat "$home/not-found" 2>/dev/null
 }
 
 # The screen, without its blank lines.
@@ -84,6 +94,7 @@ wait_screen() {
 }
 
 # The line the prompt stands on, once it reads as wanted or time is up.
+# With "squeezed" as a second argument, each run of spaces counts as one.
 prompt_line() {
     local want=$1 line="" deadline=$((SECONDS + 30))
     while :; do
@@ -94,6 +105,7 @@ prompt_line() {
             line=${line#READY>}
             line=${line# }
             line=${line%"${line##*[![:space:]]}"}
+            [[ ${2-} == squeezed ]] && line=$(tr -s ' ' <<<"$line")
         fi
         [[ $line == "$want" ]] && break
         ((SECONDS < deadline)) || break
@@ -111,9 +123,16 @@ wait_empty_screen() {
     done
 }
 
-# Empties the command line and the screen.
+# Empties the command line and the screen. With vi_mode set, where the
+# keys differ from shell to shell, the line must be empty already: the
+# command clear clears the screen.
 clear_line() {
-    tm send-keys C-e C-u C-l
+    if [[ -n ${vi_mode-} ]]; then
+        tm send-keys -l clear
+        tm send-keys Enter
+    else
+        tm send-keys C-e C-u C-l
+    fi
     wait_empty_screen
 }
 

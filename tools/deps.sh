@@ -6,15 +6,18 @@
 set -euo pipefail
 
 declare -A needs=(
-    [build]="g++ cmake make libutf8proc-dev"
+    [build]="g++ cmake make libutf8proc-dev libicu-dev libexpat1-dev"
     [test]="libgtest-dev bash-completion zsh fish fzf tmux mandoc man-db
-        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs"
-    [table]="npm nodejs python3 unicode-data"
+        dpkg-dev file lintian debootstrap unicode-data locales python3 nodejs
+        unicode-cldr-core"
+    [table]="npm nodejs python3 unicode-data unicode-cldr-core"
     # libclang-rt-dev: the sanitizers' and libFuzzer's run-time of Debian's clang, whichever its version
     [fuzz]="clang libclang-rt-dev"
     # Cross build for AArch64, its tests under qemu-user, GoogleTest's sources to build for
-    # it, and the target's utf8proc (emojicat's), from Debian's multiarch packages
-    [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64"
+    # it, and the target's utf8proc (emojicat's), ICU and expat (emojifind's), from Debian's
+    # multiarch packages
+    [arm64]="g++-aarch64-linux-gnu qemu-user googletest libutf8proc-dev:arm64 libicu-dev:arm64
+        libexpat1-dev:arm64"
     [bench]="gcc libc6-dev valgrind libbenchmark-dev"
     [peers]="python3-emoji npm"
 )

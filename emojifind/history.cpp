@@ -1,0 +1,108 @@
+// MIT licence: see LICENSE.
+#include "emojifind/history.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "codemap/known_emoji.hpp"
+#include "emojifind/files.hpp"
+#include "emojifind/search.hpp"
+
+namespace emojifind {
+namespace {
+
+// No emoji is longer; a longer line is damage.
+constexpr std::size_t maxLine = 64;
+// A file much larger than the limit of lines can hold is not read.
+constexpr std::size_t maxFileSize = historyLimit * maxLine * 2;
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_{fd} {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string readSmallFile(const std::string& path) {
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.get() < 0) return {};
+    std::string text;
+    char buffer[16384];
+    while (text.size() <= maxFileSize) {
+        const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text.size() <= maxFileSize ? text : std::string{};
+}
+
+}  // namespace
+
+std::string historyPath(std::string_view stateHome, std::string_view home) {
+    // Relative values are invalid by the XDG base directory rules.
+    if (stateHome.starts_with('/')) return std::string{stateHome} + "/emoji/history";
+    if (home.starts_with('/')) return std::string{home} + "/.local/state/emoji/history";
+    return {};
+}
+
+std::string pickedEmoji(std::string_view text) {
+    if (text.empty() || text.size() > maxLine) return {};
+    const std::string bare = withoutSkinTones(text);
+    const std::string_view qualified = codemap::fullyQualified(bare);
+    return codemap::emojiOrder(qualified) ? std::string{qualified} : std::string{};
+}
+
+std::vector<std::string> readHistory(const std::string& path) {
+    std::vector<std::string> picks;
+    if (path.empty()) return picks;
+    const std::string contents = readSmallFile(path);
+    std::string_view text = contents;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string emoji = pickedEmoji(text.substr(0, end));
+        if (!emoji.empty()) picks.push_back(std::move(emoji));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    if (picks.size() > historyLimit)
+        picks.erase(picks.begin(), picks.end() - static_cast<std::ptrdiff_t>(historyLimit));
+    return picks;
+}
+
+void recordPick(const std::string& path, std::string_view text) {
+    const std::string emoji = pickedEmoji(text);
+    const std::size_t slash = path.rfind('/');
+    if (emoji.empty() || slash == std::string::npos || slash == 0) return;
+    const std::string directory = path.substr(0, slash);
+    if (!makeDirectories(directory)) return;
+
+    // The lock spans reading, writing and renaming, so that no recorder
+    // replaces the file with a copy that lacks another's pick.
+    const std::string lockPath = path + ".lock";
+    const Descriptor lock{::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)};
+    if (lock.get() < 0) return;
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return;
+    }
+
+    std::vector<std::string> picks = readHistory(path);
+    picks.push_back(emoji);
+    std::string contents;
+    const std::size_t first = picks.size() > historyLimit ? picks.size() - historyLimit : 0;
+    for (std::size_t at = first; at < picks.size(); ++at) contents.append(picks[at]).push_back('\n');
+
+    // A pick that cannot be written is let be.
+    [[maybe_unused]] const bool replaced = replaceFile(path, contents);
+}
+
+}  // namespace emojifind

@@ -1,0 +1,113 @@
+// MIT licence: see LICENSE.
+#include "emojifind/languages.hpp"
+
+#include <algorithm>
+
+#include "emojifind/english_annotations.hpp"
+
+namespace emojifind {
+namespace {
+
+constexpr bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool allOf(std::string_view text, bool (*test)(char)) {
+    return std::all_of(text.begin(), text.end(), test);
+}
+
+}  // namespace
+
+std::string cldrLocale(std::string_view name) {
+    name = name.substr(0, name.find_first_of(".@"));
+    std::string locale;
+    bool first = true;
+    while (!name.empty()) {
+        const std::size_t end = std::min(name.find_first_of("_-"), name.size());
+        const std::string_view part = name.substr(0, end);
+        name.remove_prefix(std::min(end + 1, name.size()));
+        if (first) {
+            if (part.size() < 2 || part.size() > 3 || !allOf(part, +[](char c) { return isAlpha(c); }))
+                return "";
+            for (const char c : part) locale.push_back(lower(c));
+            first = false;
+            continue;
+        }
+        locale.push_back('_');
+        if (part.size() == 4 && allOf(part, +[](char c) { return isAlpha(c); })) {
+            locale.push_back(upper(part[0]));
+            for (const char c : part.substr(1)) locale.push_back(lower(c));
+        } else if (part.size() == 2 && allOf(part, +[](char c) { return isAlpha(c); })) {
+            for (const char c : part) locale.push_back(upper(c));
+        } else if (part.size() == 3 && allOf(part, +[](char c) { return isDigit(c); })) {
+            locale.append(part);
+        } else {
+            return "";
+        }
+    }
+    return locale;
+}
+
+std::vector<std::string> languagesFromEnvironment(std::string_view language,
+                                                  std::string_view lcAll,
+                                                  std::string_view lcMessages,
+                                                  std::string_view lang) {
+    std::vector<std::string> languages;
+    const auto add = [&languages](std::string_view name) {
+        std::string locale = cldrLocale(name);
+        if (!locale.empty() && std::find(languages.begin(), languages.end(), locale) == languages.end())
+            languages.push_back(std::move(locale));
+    };
+    if (!language.empty()) {
+        while (true) {
+            const std::size_t colon = language.find(':');
+            add(language.substr(0, colon));
+            if (colon == std::string_view::npos) break;
+            language.remove_prefix(colon + 1);
+        }
+        return languages;
+    }
+    for (const std::string_view value : {lcAll, lcMessages, lang}) {
+        if (!value.empty()) {
+            add(value);
+            break;
+        }
+    }
+    return languages;
+}
+
+std::vector<std::string> localeChain(std::string_view locale) {
+    std::vector<std::string> chain;
+    std::string current{locale};
+    while (!current.empty() && current != "root" && chain.size() < 8) {
+        chain.push_back(current);
+        const auto* found = std::lower_bound(
+            std::begin(parentLocales), std::end(parentLocales), current,
+            [](const ParentLocale& row, const std::string& key) { return row.locale < key; });
+        if (found != std::end(parentLocales) && found->locale == current) {
+            current = found->parent;
+        } else {
+            const std::size_t cut = current.rfind('_');
+            current = cut == std::string::npos ? "" : current.substr(0, cut);
+        }
+    }
+    return chain;
+}
+
+bool isEnglish(std::string_view locale) {
+    return locale == "en" || locale.starts_with("en_");
+}
+
+}  // namespace emojifind
