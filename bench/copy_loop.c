@@ -1,9 +1,10 @@
 /* The floor for emojicat's benchmark: standard input to standard output
-   through the same 128 KiB reads and write(2) loop, converting nothing. */
+   through 128 KiB reads into a page-aligned buffer, where the kernel copies
+   fastest, and a write(2) loop, converting nothing. */
 #include <errno.h>
 #include <unistd.h>
 
-static char buffer[128 * 1024];
+static char buffer[128 * 1024] __attribute__((aligned(4096)));
 
 int main(void) {
     for (;;) {

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <string>
 
-
 namespace emojicat {
 namespace {
 
@@ -273,4 +272,3 @@ void reportWriteError(int error) {
 }
 
 }  // namespace emojicat
-

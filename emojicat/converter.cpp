@@ -22,8 +22,7 @@ namespace emojicat {
 // their own.
 class Writer {
 public:
-    explicit Writer(Output& out)
-        : out_{out}, run_{out.room_.data() + out.used_}, at_{run_} {}
+    explicit Writer(Output& out) : out_{out}, run_{out.room_.data() + out.used_}, at_{run_} {}
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer() {
@@ -126,9 +125,12 @@ constexpr std::size_t growthOf(const codemap::EmojiRow& row) {
                     (row.key.size() + bare - 1) / bare);
 }
 
-static_assert(std::ranges::all_of(knownRows,
-                                  [](const auto& row) { return growthOf(row) <= Output::maxGrowth; }),
-              "a code or an emoji grows more than Output::maxGrowth");
+constexpr bool rowsKeepGrowth() {
+    return std::ranges::all_of(
+        knownRows, [](const codemap::EmojiRow& row) { return growthOf(row) <= Output::maxGrowth; });
+}
+
+static_assert(rowsKeepGrowth(), "a code or an emoji grows more than Output::maxGrowth");
 static_assert(maxNameSize + 1 <= maxHeldBack);
 // A cluster that may still become an emoji: its bytes, each code point
 // with a U+FE0F, and the ASCII byte of a keycap.
@@ -165,12 +167,6 @@ constexpr std::uint64_t firstBytesMask(std::size_t count) {
                                                                         std::size_t size) {
     const std::uint64_t low = loadLittle(window);
     const std::uint64_t high = loadLittle(window + 8);
-    // Most colons in text that open no code have a space before the next
-    // one: that rules the candidate out before any table is read.
-    const std::uint64_t spaces = (zeroBytes(low ^ 0x2020202020202020ULL) & firstBytesMask(size)) |
-                                 (zeroBytes(high ^ 0x2020202020202020ULL) &
-                                  firstBytesMask(size > 8 ? size - 8 : 0));
-    if (spaces != 0) return std::nullopt;
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
     const std::uint64_t last = loadLittle(window + lastWordAt(size));
     const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high, last & mask.low);
@@ -186,6 +182,25 @@ constexpr std::uint64_t firstBytesMask(std::size_t count) {
     return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
 }
 
+// The first two bytes after the opening colon of every key (the second is
+// the closing colon of a one-byte name), one bit per pair: most colons in
+// text that open no code fail this before any table is read.
+constexpr std::array<std::uint64_t, 65536 / 64> namePairs = [] {
+    std::array<std::uint64_t, 65536 / 64> bits{};
+    for (const codemap::EmojiRow& row : knownRows) {
+        const unsigned pair = static_cast<unsigned char>(row.key[1]) |
+                              static_cast<unsigned>(static_cast<unsigned char>(row.key[2])) << 8;
+        bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
+    }
+    return bits;
+}();
+
+bool beginsKey(const char* afterColon) {
+    const unsigned pair = static_cast<unsigned char>(afterColon[0]) |
+                          static_cast<unsigned>(static_cast<unsigned char>(afterColon[1])) << 8;
+    return ((namePairs[pair / 64] >> (pair % 64)) & 1U) != 0;
+}
+
 // :name: to emoji. Each colon either closes a code that the colon before it
 // opened, or is left to open the next one.
 std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
@@ -193,37 +208,34 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     const char* const text = in.data();
     std::size_t copied = 0;  // in[copied, ...) is still to be written out
     std::size_t open = none;
-    forEachMarked(
-        text, in.size(), 0, [](const BlockMasks& masks) { return masks.colons; },
-        [&](std::size_t colon) {
-            // 1 to maxNameSize name bytes between the two colons; "::" wraps around.
-            if (open != none && colon - open - 2 < maxNameSize && isNameByte(text[colon - 1])) {
-                // Near the end of the input the key is read from a copy, so that
-                // the fixed-size reads stay inside.
-                const bool roomy =
-                    open + std::max(keyWindowSize, Writer::gapBlockSize) <= in.size();
-                std::array<char, keyWindowSize> copy;
-                if (!roomy) {
-                    copy.fill(0);
-                    std::memcpy(copy.data(), text + open, colon + 1 - open);
-                }
-                const char* window = roomy ? text + open : copy.data();
-                if (const auto value = findValue(window, colon + 1 - open)) {
-                    // A code without emoji text (GitHub's own images) stays as it is, whole.
-                    if (!value->empty()) {
-                        out.stretch(text + copied, open - copied, roomy);
-                        out.converted<paddedValueSize>(value->data(), value->size());
-                        copied = colon + 1;
-                    }
-                    open = none;
-                    return colon + 1;
-                }
+    forEachMarked(text, in.size(), 0, colonMask, [&](std::size_t colon) {
+        // 1 to maxNameSize name bytes between the two colons; "::" wraps around.
+        if (open != none && colon - open - 2 < maxNameSize && beginsKey(text + open + 1)) {
+            // Near the end of the input the key is read from a copy, so that
+            // the fixed-size reads stay inside.
+            const bool roomy = open + std::max(keyWindowSize, Writer::gapBlockSize) <= in.size();
+            std::array<char, keyWindowSize> copy;
+            if (!roomy) {
+                copy.fill(0);
+                std::memcpy(copy.data(), text + open, colon + 1 - open);
             }
-            // A colon that no name byte follows opens nothing.
-            const bool opens = colon + 1 == in.size() ? !atEnd : isNameByte(text[colon + 1]);
-            open = opens ? colon : none;
-            return colon + 1;
-        });
+            const char* window = roomy ? text + open : copy.data();
+            if (const auto value = findValue(window, colon + 1 - open)) {
+                // A code without emoji text (GitHub's own images) stays as it is, whole.
+                if (!value->empty()) {
+                    out.stretch(text + copied, open - copied, roomy);
+                    out.converted<paddedValueSize>(value->data(), value->size());
+                    copied = colon + 1;
+                }
+                open = none;
+                return colon + 1;
+            }
+        }
+        // A colon that no name byte follows opens nothing.
+        const bool opens = colon + 1 == in.size() ? !atEnd : isNameByte(text[colon + 1]);
+        open = opens ? colon : none;
+        return colon + 1;
+    });
     std::size_t consumed = in.size();
     // A name that the input has not finished yet.
     if (!atEnd && open != none && in.size() - open - 1 <= maxNameSize &&
@@ -300,9 +312,9 @@ Cluster clusterAfter(std::string_view in, std::size_t at, std::int32_t point, st
 }
 
 struct TrieWalk {
-    bool alive;      // every byte was walked: the bytes begin an emoji
-    bool cut;        // the bytes end in part of a U+FE0F
-    bool selector;   // the last code point has its U+FE0F
+    bool alive;     // every byte was walked: the bytes begin an emoji
+    bool cut;       // the bytes end in part of a U+FE0F
+    bool selector;  // the last code point has its U+FE0F
     std::uint16_t node;
 };
 
@@ -312,7 +324,7 @@ TrieWalk walkValue(std::string_view bytes) {
     std::uint16_t node = 0;
     bool selector = false;
     for (std::size_t i = 0; i < bytes.size();) {
-        if (node != 0 && !selector && reverseIndex.nodes[node].endsCodePoint) {
+        if (node != 0 && !selector && reverseIndex.nodes[node].takesSelector) {
             const std::string_view rest = bytes.substr(i, variationSelector.size());
             if (rest == variationSelector) {
                 i += variationSelector.size();
@@ -338,6 +350,61 @@ std::uint16_t codeOf(const TrieWalk& walk) {
     const TrieNode& node = reverseIndex.nodes[walk.node];
     if (node.textDefault && !walk.selector) return 0;
     return node.code;
+}
+
+// Most emoji begin with a code point of the plane whose UTF-8 begins F0 9F:
+// the node after each of them, by its last two bytes, saves four steps.
+constexpr std::array<std::uint16_t, 64 * 64> emojiPlaneNodes = [] {
+    std::array<std::uint16_t, 64 * 64> nodes{};
+    const std::uint16_t plane = reverseIndex.child(reverseIndex.child(0, 0xF0), 0x9F);
+    for (unsigned third = 0; third < 64; ++third) {
+        const std::uint16_t node =
+            reverseIndex.child(plane, static_cast<unsigned char>(0x80 | third));
+        for (unsigned fourth = 0; fourth < 64 && node != 0; ++fourth) {
+            nodes[third * 64 + fourth] =
+                reverseIndex.child(node, static_cast<unsigned char>(0x80 | fourth));
+        }
+    }
+    return nodes;
+}();
+
+struct Match {
+    std::size_t end;
+    std::uint16_t code;
+};
+
+// The longest emoji at `start` whose code points, each with an optional
+// U+FE0F, the text holds: where it ends, and its code (0 for none).
+Match longestEmoji(std::string_view text, std::size_t start) {
+    Match best{start, 0};
+    std::uint16_t node = 0;
+    std::size_t at = start;
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    // The byte at `at` is walked already.
+    bool walked = false;
+    if (start + 4 <= text.size() && byteAt(start) == 0xF0 && byteAt(start + 1) == 0x9F &&
+        (byteAt(start + 2) & 0xC0U) == 0x80 && (byteAt(start + 3) & 0xC0U) == 0x80) {
+        node = emojiPlaneNodes[(byteAt(start + 2) & 0x3FU) * 64 + (byteAt(start + 3) & 0x3FU)];
+        if (node == 0) return best;
+        at = start + 3;
+        walked = true;
+    }
+    while (at < text.size()) {
+        if (!walked) {
+            node = reverseIndex.child(node, byteAt(at));
+            if (node == 0) break;
+        }
+        walked = false;
+        ++at;
+        const TrieNode& reached = reverseIndex.nodes[node];
+        if (!reached.endsCodePoint) continue;
+        const bool selector =
+            reached.takesSelector && text.substr(at, variationSelector.size()) == variationSelector;
+        if (selector) at += variationSelector.size();
+        if (reached.code != 0 && (selector || !reached.textDefault)) best = {at, reached.code};
+        if (reached.span == 0) break;
+    }
+    return best;
 }
 
 bool isKeycapBase(char byte) {
@@ -384,59 +451,82 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
     before_ = noCodePoint;
     breakState_ = 0;
 
-    forEachMarked(
-        bytes, text.size(), pos, [](const BlockMasks& masks) { return masks.leads; },
-        [&](std::size_t lead) {
-            // Where the cluster of this code point starts: here, or at an ASCII
-            // byte before it that the code point extends (a keycap's base).
-            const Step first = decodeAt(text, lead, atEnd);
-            std::size_t start = lead;
-            std::int32_t state = 0;
-            const bool afterAscii = lead > pos;
-            const std::int32_t previous =
-                afterAscii ? static_cast<unsigned char>(bytes[lead - 1]) : noCodePoint;
-            const bool asciiBefore = afterAscii && previous < 0x80;
-            if (first.size == 0) {
-                // Cut short by the end of the input: wait for the rest, with
-                // a keycap's base, or knowing what came before.
-                const bool withBase = asciiBefore && isKeycapBase(bytes[lead - 1]);
-                consumed = withBase ? lead - 1 : lead;
-                if (!withBase && afterAscii) before_ = asciiBefore ? previous : invalidCodePoint;
-                stopped = true;
+    forEachMarked(bytes, text.size(), pos, leadMask, [&](std::size_t lead) {
+        // Most emoji stand between ASCII bytes, and so do most other
+        // characters. No emoji begins with a code point that joins the
+        // one before it, nor ends with one that joins the one after it,
+        // and each is one grapheme cluster (the tests check all three),
+        // so such a cluster is settled without looking up a break. Only
+        // a keycap's base before it may begin the cluster.
+        const bool startsHere = lead == pos || !isKeycapBase(bytes[lead - 1]);
+        if (startsHere) {
+            const Match match = longestEmoji(text, lead);
+            if (match.code != 0 && match.end < text.size() &&
+                static_cast<unsigned char>(bytes[match.end]) < 0x80) {
+                settle(lead);
+                const char* const name = reverseIndex.codes.data() + match.code - 1;
+                writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
+                copied = pos = match.end;
+                return pos;
+            }
+            const std::size_t after = lead + sequenceSizes[static_cast<unsigned char>(bytes[lead])];
+            if (match.code == 0 && after + 1 < text.size() &&
+                static_cast<unsigned char>(bytes[after]) < 0x80 && !isKeycapBase(bytes[after]) &&
+                std::ranges::all_of(text.substr(lead + 1, after - lead - 1), isContinuationByte)) {
+                pos = after;  // one character that begins no emoji, then plain text
+                return pos;
+            }
+        }
+        // Where the cluster of this code point starts: here, or at an ASCII
+        // byte before it that the code point extends (a keycap's base).
+        const Step first = decodeAt(text, lead, atEnd);
+        std::size_t start = lead;
+        std::int32_t state = 0;
+        const bool afterAscii = lead > pos;
+        const std::int32_t previous =
+            afterAscii ? static_cast<unsigned char>(bytes[lead - 1]) : noCodePoint;
+        const bool asciiBefore = afterAscii && previous < 0x80;
+        if (first.size == 0) {
+            // Cut short by the end of the input: wait for the rest, with
+            // a keycap's base, or knowing what came before.
+            const bool withBase = asciiBefore && isKeycapBase(bytes[lead - 1]);
+            consumed = withBase ? lead - 1 : lead;
+            if (!withBase && afterAscii) before_ = asciiBefore ? previous : invalidCodePoint;
+            stopped = true;
+            return stopVisiting;
+        }
+        if (asciiBefore && !breaksBetween(previous, first.point, state)) start = lead - 1;
+        const Cluster cluster = clusterAfter(text, lead + first.size, first.point, state, atEnd);
+        const TrieWalk walk = walkValue(text.substr(start, cluster.end - start));
+        if (cluster.open && !atEnd) {
+            const std::uint16_t code = cluster.cut ? 0 : codeOf(walk);
+            const bool complete = end == TextEnd::pause && code != 0 && walk.selector;
+            stopped = true;
+            if (!complete && walk.alive) {
+                consumed = start;  // it may still become an emoji
                 return stopVisiting;
             }
-            if (asciiBefore && !breaksBetween(previous, first.point, state)) start = lead - 1;
-            const Cluster cluster = clusterAfter(text, lead + first.size, first.point, state, atEnd);
-            const TrieWalk walk = walkValue(text.substr(start, cluster.end - start));
-            if (cluster.open && !atEnd) {
-                const std::uint16_t code = cluster.cut ? 0 : codeOf(walk);
-                const bool complete = end == TextEnd::pause && code != 0 && walk.selector;
-                stopped = true;
-                if (!complete && walk.alive) {
-                    consumed = start;  // it may still become an emoji
-                    return stopVisiting;
-                }
-                if (complete) {
-                    settle(start);
-                    const char* const name = reverseIndex.codes.data() + code - 1;
-                    writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
-                    copied = cluster.end;
-                }
-                // What follows in the next input may still belong to this cluster.
-                consumed = cluster.end;
-                before_ = cluster.last;
-                breakState_ = cluster.state;
-                return stopVisiting;
-            }
-            if (const std::uint16_t code = codeOf(walk)) {
+            if (complete) {
                 settle(start);
                 const char* const name = reverseIndex.codes.data() + code - 1;
                 writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
                 copied = cluster.end;
             }
-            pos = cluster.end;
-            return pos;
-        });
+            // What follows in the next input may still belong to this cluster.
+            consumed = cluster.end;
+            before_ = cluster.last;
+            breakState_ = cluster.state;
+            return stopVisiting;
+        }
+        if (const std::uint16_t code = codeOf(walk)) {
+            settle(start);
+            const char* const name = reverseIndex.codes.data() + code - 1;
+            writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
+            copied = cluster.end;
+        }
+        pos = cluster.end;
+        return pos;
+    });
     if (!atEnd && !stopped && pos < text.size()) {
         // Plain bytes at the end: a keycap's base may still get its U+20E3,
         // and a code point that extends any other ASCII byte stays with it.

@@ -21,10 +21,12 @@ constexpr bool textByDefault(char32_t point) {
 inline constexpr std::size_t knownRowCount = std::size(knownRows);
 
 inline constexpr std::size_t longestKey =
-    std::ranges::max(knownRows, {}, [](const codemap::EmojiRow& row) { return row.key.size(); })
-        .key.size();
+    std::ranges::max(knownRows, {}, [](const codemap::EmojiRow& row) {
+        return row.key.size();
+    }).key.size();
 inline constexpr std::size_t longestValue =
-    std::ranges::max(knownRows, {}, [](const codemap::EmojiRow& row) { return row.value.size(); })
-        .value.size();
+    std::ranges::max(knownRows, {}, [](const codemap::EmojiRow& row) {
+        return row.value.size();
+    }).value.size();
 
 }  // namespace emojicat

@@ -51,6 +51,10 @@ struct TrieNode {
     std::uint8_t low = 0;
     std::uint16_t span = 0;
     bool endsCodePoint = false;
+    // Text may have a U+FE0F after the code point that ends here: after any
+    // but a zero-width joiner or a regional indicator, where a U+FE0F would
+    // cut the grapheme cluster in two.
+    bool takesSelector = false;
     // The value here is one code point that is text by default: an emoji
     // only with U+FE0F after it.
     bool textDefault = false;
@@ -72,6 +76,7 @@ struct Draft {
         std::uint16_t row = 0;
         unsigned char byte = 0;
         bool endsCodePoint = false;
+        bool takesSelector = false;
         bool textDefault = false;
     };
     std::array<Node, draftCapacity> nodes{};
@@ -113,11 +118,18 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
         if (bare.size == 0) continue;
         std::uint16_t node = 0;
         std::size_t matchSize = bare.size;
+        std::size_t pointStart = 0;
         for (std::size_t i = 0; i < bare.size; ++i) {
             node = childOf(draft, node, static_cast<unsigned char>(bare.bytes[i]));
             const bool endsCodePoint = i + 1 == bare.size || !isContinuationByte(bare.bytes[i + 1]);
             draft.nodes[node].endsCodePoint = endsCodePoint;
-            if (endsCodePoint) matchSize += variationSelector.size();
+            if (!endsCodePoint) continue;
+            const char32_t point =
+                onlyCodePoint(bare.view().substr(pointStart, i + 1 - pointStart));
+            const bool takesSelector = point != 0x200D && !(point >= 0x1F1E6 && point <= 0x1F1FF);
+            draft.nodes[node].takesSelector = takesSelector;
+            if (takesSelector) matchSize += variationSelector.size();
+            pointStart = i + 1;
         }
         draft.longestMatch = std::max(draft.longestMatch, matchSize);
         Draft::Node& end = draft.nodes[node];
@@ -211,6 +223,7 @@ constexpr ReverseIndex buildReverseIndex() {
             for (const char byte : key) index.codes[codesUsed++] = byte;
         }
         to.endsCodePoint = from.endsCodePoint;
+        to.takesSelector = from.takesSelector;
         to.textDefault = from.textDefault;
         const detail::ByteRange range = detail::childBytes(detail::draft, node);
         if (range.low > range.high) continue;

@@ -20,19 +20,22 @@ inline constexpr std::size_t blockSize = 64;
 
 // Eight bytes as a little-endian word, whatever the machine's byte order.
 inline std::uint64_t loadLittle(const char* bytes) {
-    std::uint64_t word = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    } else {
+        std::uint64_t word = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+        }
+        return word;
     }
-    return word;
 }
 
-// One bit per byte of a block, lowest bit first: which bytes are colons, and
-// which begin a multi-byte UTF-8 sequence (0xC0 and above).
-struct BlockMasks {
-    std::uint64_t colons;
-    std::uint64_t leads;
-};
+// The masks of a block: one bit per byte, lowest bit first, set for the
+// colons, or for the bytes that begin a multi-byte UTF-8 sequence (0xC0 and
+// above).
 
 inline constexpr std::uint64_t highBit = 0x8080808080808080ULL;
 
@@ -41,23 +44,70 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) {
     return ~(((word & ~highBit) + ~highBit) | word) & highBit;
 }
 
+// The high bit of each byte of a word, gathered into its lowest 8 bits.
+constexpr std::uint64_t gatherHighBits(std::uint64_t highBits) {
+    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+}
+
+// The plain versions, for every machine; the SIMD ones must agree with them.
+inline std::uint64_t portableColonMask(const char* block) {
+    std::uint64_t colons = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        const std::uint64_t word = loadLittle(block + 8 * part);
+        colons |= gatherHighBits(zeroBytes(word ^ 0x3A3A3A3A3A3A3A3AULL)) << (8 * part);
+    }
+    return colons;
+}
+
+inline std::uint64_t portableLeadMask(const char* block) {
+    std::uint64_t leads = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        const std::uint64_t word = loadLittle(block + 8 * part);
+        // Both high bits set: 0xC0 and above.
+        leads |= gatherHighBits(word & (word << 1) & highBit) << (8 * part);
+    }
+    return leads;
+}
+
 #if defined(__SSE2__)
 
-inline BlockMasks masksOf(const char* block) {
+// Most blocks of text hold no colon, and most no byte above ASCII: a block
+// is ruled out with one test before its mask is put together.
+inline std::uint64_t colonMask(const char* block) {
     const __m128i colon = _mm_set1_epi8(':');
-    const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC0));
-    std::uint64_t colons = 0;
-    std::uint64_t leads = 0;
-    for (unsigned part = 0; part < blockSize / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-        const auto shift = 16 * part;
-        colons |= std::uint64_t{static_cast<std::uint16_t>(
-                      _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)))}
-                  << shift;
-        const __m128i lead = _mm_cmpeq_epi8(_mm_max_epu8(bytes, leadLow), bytes);
-        leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lead))} << shift;
+    constexpr unsigned parts = blockSize / 16;
+    __m128i equal[parts];
+    for (unsigned part = 0; part < parts; ++part) {
+        equal[part] = _mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part)), colon);
     }
-    return {colons, leads};
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(equal[0], equal[1]), _mm_or_si128(equal[2], equal[3]));
+    if (_mm_movemask_epi8(any) == 0) return 0;
+    std::uint64_t colons = 0;
+    for (unsigned part = 0; part < parts; ++part) {
+        colons |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(equal[part]))}
+                  << (16 * part);
+    }
+    return colons;
+}
+
+inline std::uint64_t leadMask(const char* block) {
+    constexpr unsigned parts = blockSize / 16;
+    __m128i bytes[parts];
+    for (unsigned part = 0; part < parts; ++part) {
+        bytes[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+    }
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(bytes[0], bytes[1]), _mm_or_si128(bytes[2], bytes[3]));
+    if (_mm_movemask_epi8(any) == 0) return 0;
+    const __m128i leadLow = _mm_set1_epi8(static_cast<char>(0xC0));
+    std::uint64_t leads = 0;
+    for (unsigned part = 0; part < parts; ++part) {
+        const __m128i lead = _mm_cmpeq_epi8(_mm_max_epu8(bytes[part], leadLow), bytes[part]);
+        leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lead))} << (16 * part);
+    }
+    return leads;
 }
 
 #elif defined(__ARM_NEON) && defined(__aarch64__)
@@ -71,38 +121,34 @@ inline std::uint64_t bitsOf(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t
     return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
 }
 
-inline BlockMasks masksOf(const char* block) {
+// As on x86-64, a block without a mark is ruled out with one test.
+inline std::uint64_t marksOf(uint8x16_t a, uint8x16_t b, uint8x16_t c, uint8x16_t d) {
+    if (vmaxvq_u8(vorrq_u8(vorrq_u8(a, b), vorrq_u8(c, d))) == 0) return 0;
+    return bitsOf(a, b, c, d);
+}
+
+inline std::uint64_t colonMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
-    const uint8x16_t a = vld1q_u8(bytes);
-    const uint8x16_t b = vld1q_u8(bytes + 16);
-    const uint8x16_t c = vld1q_u8(bytes + 32);
-    const uint8x16_t d = vld1q_u8(bytes + 48);
     const uint8x16_t colon = vdupq_n_u8(':');
-    const uint8x16_t leadLow = vdupq_n_u8(0xC0);
-    return {bitsOf(vceqq_u8(a, colon), vceqq_u8(b, colon), vceqq_u8(c, colon), vceqq_u8(d, colon)),
-            bitsOf(vcgeq_u8(a, leadLow), vcgeq_u8(b, leadLow), vcgeq_u8(c, leadLow),
-                   vcgeq_u8(d, leadLow))};
+    return marksOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
+                   vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon));
+}
+
+inline std::uint64_t leadMask(const char* block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
+    const uint8x16_t low = vdupq_n_u8(0xC0);
+    return marksOf(vcgeq_u8(vld1q_u8(bytes), low), vcgeq_u8(vld1q_u8(bytes + 16), low),
+                   vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
 #else
 
-// The high bit of each byte of a word, gathered into its lowest 8 bits.
-constexpr std::uint64_t gatherHighBits(std::uint64_t highBits) {
-    return ((highBits >> 7) * 0x0102040810204080ULL) >> 56;
+inline std::uint64_t colonMask(const char* block) {
+    return portableColonMask(block);
 }
 
-inline BlockMasks masksOf(const char* block) {
-    std::uint64_t colons = 0;
-    std::uint64_t leads = 0;
-    for (unsigned part = 0; part < blockSize / 8; ++part) {
-        const std::uint64_t word = loadLittle(block + 8 * part);
-        const std::uint64_t colon = zeroBytes(word ^ 0x3A3A3A3A3A3A3A3AULL);
-        // Both high bits set: 0xC0 and above.
-        const std::uint64_t lead = word & (word << 1) & highBit;
-        colons |= gatherHighBits(colon) << (8 * part);
-        leads |= gatherHighBits(lead) << (8 * part);
-    }
-    return {colons, leads};
+inline std::uint64_t leadMask(const char* block) {
+    return portableLeadMask(block);
 }
 
 #endif
@@ -110,31 +156,39 @@ inline BlockMasks masksOf(const char* block) {
 inline constexpr std::size_t stopVisiting = ~std::size_t{0};
 
 // Calls visit(position) for each byte of the text that `pick` marks in its
-// block's masks, in order, from `from` on. visit returns the first position it
-// wants to see next, past the marks it has dealt with, or stopVisiting.
+// block's masks, in order, from `from` on. visit returns the first position
+// it wants to see next, at least one past the one it was given, or
+// stopVisiting. The last block is read from a copy, so that no read goes past
+// the text.
 template <typename Pick, typename Visit>
 [[gnu::always_inline]] inline void forEachMarked(const char* text, std::size_t size,
                                                  std::size_t from, Pick pick, Visit visit) {
     std::size_t resume = from;
     const auto visitBlock = [&](std::size_t base, std::uint64_t marks) {
-        while (true) {
-            if (resume > base) {
+        if (resume > base) {
+            marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
+        }
+        while (marks != 0) {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(marks));
+            resume = visit(at);
+            if (resume == stopVisiting) return false;
+            // Most visits want the next mark: a skip past it is rarer.
+            marks &= marks - 1;
+            if (resume > at + 1) {
                 marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
             }
-            if (marks == 0) return true;
-            resume = visit(base + static_cast<std::size_t>(std::countr_zero(marks)));
-            if (resume == stopVisiting) return false;
         }
+        return true;
     };
     std::size_t base = from - from % blockSize;
     for (; base + blockSize <= size; base += blockSize) {
-        if (resume >= base + blockSize) continue;
-        if (!visitBlock(base, pick(masksOf(text + base)))) return;
+        const std::uint64_t marks = pick(text + base);
+        if (marks != 0 && !visitBlock(base, marks)) return;
     }
     if (base >= size || resume >= size) return;
     char last[blockSize] = {};  // zero bytes are neither colons nor leads
     std::memcpy(last, text + base, size - base);
-    visitBlock(base, pick(masksOf(last)));
+    visitBlock(base, pick(last));
 }
 
 }  // namespace emojicat

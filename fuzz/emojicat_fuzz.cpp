@@ -110,9 +110,9 @@ std::vector<std::size_t> clusterStarts(std::string_view text) {
     std::vector<std::size_t> starts;
     std::int32_t state = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        const bool breaks = i == 0 || points[i - 1].value < 0 || points[i].value < 0 ||
-                            utf8proc_grapheme_break_stateful(points[i - 1].value, points[i].value,
-                                                             &state);
+        const bool breaks =
+            i == 0 || points[i - 1].value < 0 || points[i].value < 0 ||
+            utf8proc_grapheme_break_stateful(points[i - 1].value, points[i].value, &state);
         if (breaks) {
             starts.push_back(points[i].at);
             if (i > 0 && (points[i - 1].value < 0 || points[i].value < 0)) state = 0;
@@ -123,8 +123,8 @@ std::vector<std::size_t> clusterStarts(std::string_view text) {
 }
 
 // The code of a cluster that is an emoji: with at most one U+FE0F after
-// each of its code points left out, a known value; one code point that is
-// text by default needs its U+FE0F.
+// each of its code points left out (but a joiner and a regional indicator),
+// a known value; one code point that is text by default needs its U+FE0F.
 const std::string* codeOfCluster(std::string_view cluster) {
     std::string without;
     bool selectorAllowed = false;
@@ -138,7 +138,9 @@ const std::string* codeOfCluster(std::string_view cluster) {
             continue;
         }
         without.append(cluster.substr(point.at, point.size));
-        selectorAllowed = point.value >= 0;
+        // Not after a joiner or a regional indicator, where it ends the cluster.
+        selectorAllowed = point.value >= 0 && point.value != 0x200D &&
+                          !(point.value >= 0x1F1E6 && point.value <= 0x1F1FF);
         ++count;
         only = point.value;
     }

@@ -20,6 +20,20 @@
 
 namespace {
 
+// A sanitizer's run-time or an emulator reserves more address space than any
+// limit below.
+#if defined(__SANITIZE_ADDRESS__) || defined(EMOJICAT_EMULATED)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
 const std::string program = EMOJICAT_PROGRAM;
 const std::string version = EMOJICAT_VERSION;
 const std::string usage =
@@ -31,6 +45,31 @@ const std::string usage =
     "  -r         emoji to :code:\n"
     "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n";
+
+// Compares two texts, which may be megabytes long: a difference is reported
+// by its offset and a few bytes around it, never by the whole texts.
+::testing::AssertionResult sameText(std::string_view got, std::string_view want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    const auto [differs, unused] = std::ranges::mismatch(got, want);
+    const auto offset = static_cast<std::size_t>(differs - got.begin());
+    const std::size_t from = offset < 16 ? 0 : offset - 16;
+    return ::testing::AssertionFailure()
+           << "sizes " << got.size() << " and " << want.size() << ", first difference at offset "
+           << offset << ": got " << ::testing::PrintToString(std::string{got.substr(from, 48)})
+           << ", want " << ::testing::PrintToString(std::string{want.substr(from, 48)});
+}
+
+TEST(SameTextTest, ALargeDifferenceIsReportedInShort) {
+    const std::string want(4 << 20, 'x');
+    std::string got = want;
+    got[3'000'000] = 'y';
+    const ::testing::AssertionResult result = sameText(got, want);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string_view{result.message()}.find("offset 3000000"), std::string_view::npos);
+    EXPECT_LT(std::string_view{result.message()}.size(), 400U) << result.message();
+    EXPECT_FALSE(sameText(want + "z", want));
+    EXPECT_TRUE(sameText(want, want));
+}
 
 const std::string tada = "\U0001F389";
 const std::string smile = "\U0001F604";
@@ -177,9 +216,9 @@ TEST_F(EmojicatCommandTest, ALargeFileCrossesManyReads) {
         want += "line " + tada + " and \U0001F44D!\n";
     }
     write("large", in);
-    EXPECT_EQ(run({"large"}).out, want);
+    EXPECT_TRUE(sameText(run({"large"}).out, want));
     write("large_emoji", want);
-    EXPECT_EQ(run({"-r", "large_emoji"}).out, in);
+    EXPECT_TRUE(sameText(run({"-r", "large_emoji"}).out, in));
 }
 
 // On standard input the file is taken from where its offset stands, and the
@@ -193,7 +232,7 @@ TEST_F(EmojicatCommandTest, StandardInputIsReadFromItsOffsetToTheEnd) {
                     program, path("large")});
     std::string want;
     for (int i = 0; i < 100'000; ++i) want += "line " + tada + "\n";
-    EXPECT_EQ(rest.out, want.substr(5));
+    EXPECT_TRUE(sameText(rest.out, std::string_view{want}.substr(5)));
     EXPECT_EQ(rest.status, 0);
 }
 
@@ -210,14 +249,16 @@ TEST_F(EmojicatCommandTest, OutputComesAsInputArrives) {
         std::vector<Exchange> exchanges;
     };
     const std::vector<Session> sessions = {
-        {{}, {{"one :tada:\n", "one " + tada + "\n"},
-              {"a code split :smi", "a code split "},
-              {"le: over two writes\n", smile + " over two writes\n"}}},
-        {{"-r"}, {{"I \u2764\uFE0F", "I :heart:"},
-                  {" NY \U0001F389\uFE0F", " NY :tada:"},
-                  {" 1", " "},
-                  {"\u20E3 \U0001F44D", ":one: "},
-                  {"\n", ":+1:\n"}}},
+        {{},
+         {{"one :tada:\n", "one " + tada + "\n"},
+          {"a code split :smi", "a code split "},
+          {"le: over two writes\n", smile + " over two writes\n"}}},
+        {{"-r"},
+         {{"I \u2764\uFE0F", "I :heart:"},
+          {" NY \U0001F389\uFE0F", " NY :tada:"},
+          {" 1", " "},
+          {"\u20E3 \U0001F44D", ":one: "},
+          {"\n", ":+1:\n"}}},
     };
     for (const Session& session : sessions) {
         int toChild[2];
@@ -316,9 +357,37 @@ TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
     }
     const CommandResult result = runCommand("/bin/sh", args);
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(result.out == want)
+    EXPECT_TRUE(sameText(result.out, want))
         << "the output stops after " << std::ranges::count(result.out, '\n') << " files";
     EXPECT_EQ(result.status, 0);
+}
+
+// Under a limit on its address space it converts, or says that memory is
+// short and exits 1: never an abort. 8000 KiB is plenty.
+TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
+    if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
+    int outOfMemory = 0;
+    for (int kibibytes = 1000; kibibytes <= 8000; kibibytes += 250) {
+        const std::string limit =
+            "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+        // Below some limit the program cannot even start.
+        if (runCommand("/bin/sh", {"-c", limit, program, "--version"}).status != 0) {
+            EXPECT_LT(kibibytes, 4000);
+            continue;
+        }
+        const CommandResult result = runCommand("/bin/sh", {"-c", limit, program, path("a")});
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, "one " + tada + "\n") << kibibytes;
+            EXPECT_EQ(result.err, "") << kibibytes;
+        } else {
+            ++outOfMemory;
+            EXPECT_EQ(result.out, "") << kibibytes;
+            EXPECT_EQ(result.err, "emojicat: out of memory\n") << kibibytes;
+            EXPECT_EQ(result.status, 1) << kibibytes;
+            EXPECT_LT(kibibytes, 8000);
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
 }
 
 // What was read before a read error is converted and written first, the
@@ -331,9 +400,11 @@ TEST_F(EmojicatCommandTest, AReadErrorComesAfterWhatWasRead) {
         std::string out;  // standard output and error together
     };
     const std::vector<Expected> cases = {
-        {{"-", "b"}, "one :tada:\nsplit :ta",
+        {{"-", "b"},
+         "one :tada:\nsplit :ta",
          "one " + tada + "\nsplit :taemojicat: -: Input/output error\ntwo " + smile},
-        {{"-r", "-", "emoji"}, "1\U0001F389 I \u2764",
+        {{"-r", "-", "emoji"},
+         "1\U0001F389 I \u2764",
          "1:tada: I \u2764emojicat: -: Input/output error\n:+1: ok\n"},
     };
     for (const Expected& c : cases) {

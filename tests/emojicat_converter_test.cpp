@@ -1,7 +1,9 @@
 // emojicat's conversion in-process: the rules in both directions, however
 // the input is cut into chunks, and every known row.
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "codemap/known_emoji.hpp"
 #include "emojicat/converter.hpp"
+#include "emojicat/scan.hpp"
 #include "utf8.hpp"
 
 namespace {
@@ -150,6 +153,9 @@ const std::vector<Case> toCodesCases = {
     {"\U0001F6B4\u200D\u2640\uFE0F", ":biking_woman:"},
     {"\U0001F469\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F469", ":couplekiss_woman_woman:"},
     {"\uFE0F\U0001F604", "\uFE0F:smile:"},
+    // A U+FE0F after a joiner or between regional indicators cuts the cluster.
+    {"\U0001F468\u200D\uFE0F\U0001F467", "\U0001F468\u200D\uFE0F:girl:"},
+    {"\U0001F1EC\uFE0F\U0001F1E7", "\U0001F1EC\uFE0F\U0001F1E7"},
     {"\xF0\x9F\x98", "\xF0\x9F\x98"},
     {"\xF0\x9F\x98x\xF0\x9F\x98\x84", "\xF0\x9F\x98x:smile:"},
     {"\x84\U0001F604\xFF", "\x84:smile:\xFF"},
@@ -243,9 +249,9 @@ TEST(EmojicatConverterTest, TheEndOfTheInputHoldsBackOnlyWhatMayGrow) {
     // The rest of a cluster that went out stays as it is.
     EXPECT_EQ(convertPieces(Direction::toCodes, {"\U0001F44D\U0001F3FC", "\u200D\U0001F4BB x"}),
               "\U0001F44D\U0001F3FC\u200D\U0001F4BB x");
-    EXPECT_EQ(convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"},
-                            TextEnd::pause),
-              "I :heart:\u200D\U0001F525");
+    EXPECT_EQ(
+        convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"}, TextEnd::pause),
+        "I :heart:\u200D\U0001F525");
     EXPECT_EQ(convertPieces(Direction::toCodes, {"I \u2764\uFE0F", "\u200D\U0001F525"}),
               "I :heart_on_fire:");
 }
@@ -326,6 +332,65 @@ TEST(EmojicatConverterTest, CodePointsThatBeginNoEmojiStay) {
         if (text.size() > 60'000) check();
     }
     check();
+}
+
+// The scan's masks, this machine's SIMD and the plain version that every
+// other machine builds, against the bytes one by one.
+TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
+    std::uint32_t state = 12345;
+    std::array<char, emojicat::blockSize> block{};
+    for (int round = 0; round < 2000; ++round) {
+        for (char& byte : block) {
+            state = state * 1103515245U + 12345U;
+            // Mostly the bytes around the edges: ':' and 0x80, 0xBF, 0xC0, 0xFF.
+            constexpr std::array<unsigned char, 8> edges = {':',  ';',  '9',  0x7F,
+                                                            0x80, 0xBF, 0xC0, 0xFF};
+            const unsigned pick = state >> 24;
+            byte = static_cast<char>(pick < 128 ? edges[pick % edges.size()] : pick);
+        }
+        std::uint64_t colons = 0;
+        std::uint64_t leads = 0;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(block[i]);
+            if (byte == ':') colons |= std::uint64_t{1} << i;
+            if (byte >= 0xC0) leads |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(emojicat::colonMask(block.data()), colons) << round;
+        ASSERT_EQ(emojicat::leadMask(block.data()), leads) << round;
+        ASSERT_EQ(emojicat::portableColonMask(block.data()), colons) << round;
+        ASSERT_EQ(emojicat::portableLeadMask(block.data()), leads) << round;
+    }
+}
+
+// What the conversion assumes of every emoji, each of its qualifications
+// and the text around it, by utf8proc's grapheme breaks: an emoji is one
+// cluster, a break stands between it and any ASCII byte on either side but
+// a keycap's base, so it never begins with a code point that joins the one
+// before it nor ends with one that joins the one after it.
+TEST(EmojicatConverterTest, EveryEmojiIsOneClusterBetweenBreaks) {
+    const auto breaks = [](char32_t before, char32_t after, std::int32_t& state) {
+        return utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(before),
+                                                static_cast<utf8proc_int32_t>(after), &state);
+    };
+    for (const auto& row : codemap::knownEmojiRows) {
+        if (row.value.empty()) continue;
+        for (const std::string& form :
+             {std::string{row.value}, withoutVariationSelectors(row.value)}) {
+            const std::vector<char32_t> points = testing_utf8::codePoints(form);
+            std::int32_t state = 0;
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                EXPECT_FALSE(breaks(points[i - 1], points[i], state)) << row.key << " at " << i;
+            }
+            for (const char32_t ascii : {U'a', U' ', U'1', U'\n'}) {
+                std::int32_t fresh = 0;
+                if (points.front() >= 0x80) {
+                    EXPECT_TRUE(breaks(ascii, points.front(), fresh)) << row.key;
+                }
+                fresh = 0;
+                EXPECT_TRUE(breaks(points.back(), ascii, fresh)) << row.key;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -31,17 +31,6 @@ declare -A command_of=([npm]=npm [nodejs]=node)
     exit 2
 }
 
-# Whether PACKAGE is installed: for the machine's own architecture (or
-# for all), or for the one that PACKAGE names as name:arch. Another
-# architecture's copy, as the arm64 task installs, does not count.
-installed() {
-    local name=${1%%:*} arch
-    arch=$(dpkg --print-architecture)
-    [[ $1 == *:* ]] && arch=${1#*:}
-    dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$name" 2>/dev/null |
-        grep -Ex "installed ($arch|all)" >/dev/null
-}
-
 missing=()
 for task in "$@"; do
     [[ -v needs[$task] ]] || {
@@ -50,7 +39,12 @@ for task in "$@"; do
     }
     for package in ${needs[$task]}; do
         [[ -v command_of[$package] ]] && command -v "${command_of[$package]}" >/dev/null && continue
-        installed "$package" || missing+=("$package")
+        # With another architecture's package beside it (multiarch), a bare name
+        # lists both: the build machine's own, or one for all, must be installed.
+        wanted="$(dpkg --print-architecture)|all"
+        [[ $package == *:* ]] && wanted=${package##*:}
+        dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
+            grep -qE "^installed ($wanted)\$" || missing+=("$package")
     done
 done
 ((${#missing[@]})) || exit 0
