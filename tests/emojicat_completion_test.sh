@@ -35,19 +35,7 @@ cases=(
 # Candidates from bash: the function the file registers, called as
 # readline would call it, under the shell settings SETTINGS.
 bash_candidates() {
-    local loader=""
-    [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
-    "${shell_env[@]}" bash --norc --noprofile -c "$loader
-        source '$prefix/share/bash-completion/completions/emojicat'
-        COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
-        [[ \$1 == *' ' ]] && COMP_WORDS+=('')
-        COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
-        completer=\$(complete -p emojicat | sed 's/.*-F \\([^ ]*\\).*/\\1/')
-        $settings
-        \$completer emojicat
-        IFS=\$' \\t\\n'; set +f +u
-        for c in \"\${COMPREPLY[@]}\"; do [[ -d \$c ]] && c=\$c/; printf '%s\\n' \"\$c\"; done" _ "$1" |
-        sort
+    bash_completion_candidates emojicat "$1"
 }
 
 fish_candidates() {

@@ -30,21 +30,9 @@ cases=(
     "emojifind -t da" "dark"
 )
 
-# Candidates from bash: the function the file registers, called as
-# readline would call it, under the shell settings $settings.
+# Candidates from bash, under the shell settings $settings.
 bash_candidates() {
-    local loader=""
-    [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
-    "${shell_env[@]}" bash --norc --noprofile -c "$loader
-        source '$prefix/share/bash-completion/completions/emojifind'
-        COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
-        [[ \$1 == *' ' ]] && COMP_WORDS+=('')
-        COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
-        completer=\$(complete -p emojifind | sed 's/.*-F \\([^ ]*\\).*/\\1/')
-        $settings
-        \$completer emojifind
-        IFS=\$' \\t\\n'; set +f +u
-        printf '%s\\n' \"\${COMPREPLY[@]}\"" _ "$1" | grep -v '^$' | sort
+    bash_completion_candidates emojifind "$1"
 }
 
 fish_candidates() {

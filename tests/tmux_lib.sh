@@ -26,6 +26,28 @@ set_shell_env() {
         "FZF_DEFAULT_OPTS=${FZF_DEFAULT_OPTS-}")
 }
 
+# bash_completion_candidates COMMAND TYPED: what COMMAND's bash completion
+# file under PREFIX offers for the line TYPED, one per line, sorted, a
+# directory with a slash: the function the file registers, called as
+# readline would call it, in bash with the bash-completion package's loader
+# when $shell is bash-completion, under the shell settings $settings. Run
+# under set_shell_env PREFIX.
+bash_completion_candidates() {
+    local loader=""
+    [[ $shell == bash-completion ]] && loader="source /usr/share/bash-completion/bash_completion"
+    "${shell_env[@]}" bash --norc --noprofile -c "$loader
+        source '$prefix/share/bash-completion/completions/$1'
+        COMP_LINE=\$1; COMP_POINT=\${#1}; read -r -a COMP_WORDS <<<\"\$1\"
+        [[ \$1 == *' ' ]] && COMP_WORDS+=('')
+        COMP_CWORD=\$((\${#COMP_WORDS[@]} - 1))
+        completer=\$(complete -p '$1' | sed 's/.*-F \\([^ ]*\\).*/\\1/')
+        ${settings-}
+        \$completer '$1'
+        IFS=\$' \\t\\n'; set +f +u
+        for c in \"\${COMPREPLY[@]}\"; do [[ -d \$c ]] && c=\$c/; printf '%s\\n' \"\$c\"; done" _ "$2" |
+        sort
+}
+
 # start_shell SHELL PREFIX [LINE...]: starts SHELL (bash, bash-completion,
 # zsh or fish) in $work, under set_shell_env PREFIX, with each LINE, in that
 # shell's language, run at the end of its start-up. Waits for the first
