@@ -38,9 +38,13 @@ bash_candidates() {
     bash_completion_candidates emojicat "$1"
 }
 
+# Only the candidates that go on from the typed word: fish 4 also lists
+# words that merely contain it (--version for -r), which Tab never inserts
+# in place of an exact match.
 fish_candidates() {
+    local word=${1##* }
     "${shell_env[@]}" fish -c \
-        "complete -C '$1'" | cut -f1 | sort
+        "complete -C '$1'" | cut -f1 | awk -v n=${#word} -v w="$word" 'substr($0, 1, n) == w' | sort
 }
 
 zsh_started=""

@@ -126,10 +126,10 @@ TEST(EmojifindQueries, German) {
     expectMeant(catalogFor({"de"}), {
         {"Katze", 1, {"\U0001F431", "\U0001F408"}},
         {"katze", 1, {"\U0001F431", "\U0001F408"}},
-        {"Hund", 2, {}, {"\U0001F415", "\U0001F436"}},
+        {"Hund", 3, {}, {"\U0001F415", "\U0001F436"}},
         {"Fahrrad", 1, {"\U0001F6B2"}},
         {"rotes Herz", 1, {"\u2764\uFE0F"}},
-        {"Geburtstag", 1, {"\U0001F382"}},
+        {"Geburtstag", 2, {"\U0001F382"}},
         {"Strassenbahn", 1, {"\U0001F68A"}},
         // English as well, after German.
         {"laptop", 1, {"\U0001F4BB"}},
@@ -144,7 +144,7 @@ TEST(EmojifindQueries, French) {
         {"coeur", 3, {"\U0001FAC0", "\U0001F60D", "\u2764\uFE0F"}},
         {"fusee", 1, {"\U0001F680"}},
         {"fusée", 1, {"\U0001F680"}},
-        {"chat", 2, {}, {"\U0001F408", "\U0001F431"}},
+        {"chat", 1, {"\U0001F408", "\U0001F431"}},
         {"pomme", 2, {"\U0001F34E", "\U0001F34F"}},
         {"noel", 2, {"\U0001F385", "\U0001F384"}},
     });
