@@ -170,7 +170,9 @@ constexpr std::uint64_t firstBytesMask(std::size_t count) {
     const std::uint64_t last = loadLittle(window + codemap::lastWordAt(size));
     const std::uint64_t hash =
         codemap::keyHash(size, low & mask.low, high & mask.high, last & mask.low);
-    const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[codemap::knownSlot(hash)];
+    const std::size_t slot =
+        codemap::slotOf(hash, forwardIndex.displacements[codemap::bucketOf(hash)]);
+    const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
     if (static_cast<unsigned char>(entry[0]) != size) return std::nullopt;
     const char* const key = entry + 2;
     std::uint64_t differ = 0;

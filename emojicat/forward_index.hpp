@@ -52,8 +52,10 @@ constexpr std::size_t packedRowsSize() {
 
 using Offset = std::conditional_t<packedRowsSize() < 65536, std::uint16_t, std::uint32_t>;
 
-// The shared index's slots, each turned into the offset of its row here.
+// The shared index's slots, each turned into the offset of its row here,
+// next to a copy of its displacements: a lookup reads from one object.
 struct ForwardIndex {
+    std::array<std::uint16_t, codemap::bucketCount> displacements = codemap::knownDisplacements;
     // The offset of a slot's row in `packed`; 0 is a row that matches no key.
     std::array<Offset, codemap::knownSlotCount> slots{};
     std::array<char, packedRowsSize()> packed{};
