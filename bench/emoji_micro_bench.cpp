@@ -6,6 +6,7 @@
 
 #include "codemap/emoji_code_map.hpp"
 #include "codemap/emoji_rows.hpp"
+#include "codemap/packed_table.hpp"
 #include "emoji/emoji_driver.hpp"
 
 namespace {

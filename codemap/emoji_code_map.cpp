@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "emoji_rows.hpp"
+#include "known_index.hpp"
+#include "packed_table.hpp"
 
 namespace codemap {
 namespace {
@@ -18,7 +20,20 @@ constexpr bool rowsKeepBounds(std::span<const EmojiRow> rows) {
 }
 
 static_assert(rowsKeepBounds(emojiRows), "a row is longer than maxKeySize or maxValueSize");
-static_assert(std::size(emojiRows) * 10 < emojiSlotCount * 4, "the index must stay sparse");
+
+// Every row of the table owns its slot of the known index: the key there is
+// its own, so no two rows share a slot.
+constexpr bool rowsOwnTheirSlots(std::span<const EmojiRow> rows) {
+    for (const EmojiRow& row : rows) {
+        const std::uint16_t known = knownIndex.rows[knownSlot(row.key)];
+        if (known == 0 || knownEmojiRows[known - 1U].key != row.key) {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(rowsOwnTheirSlots(emojiRows), "a row of the table is not a known key");
 
 constexpr std::size_t textSize = packedTextSize(emojiRows);
 static_assert(textSize <= std::numeric_limits<decltype(PackedRow::offset)>::max(),
@@ -31,13 +46,15 @@ constinit const PackedTable table = packEmojiRows<std::size(emojiRows), textSize
 constinit const EmojiCodeMap emojiCodeMap;
 
 std::optional<std::string_view> EmojiCodeMap::find(std::string_view key) const {
-    for (std::size_t slot = firstSlot(key); table.slots[slot] != 0; slot = nextSlot(slot)) {
-        const EmojiRow row = table.row(table.slots[slot] - 1U);
-        if (row.key == key) {
-            return row.value;
-        }
+    const std::uint16_t owner = table.slots[knownSlot(key)];
+    if (owner == 0) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const EmojiRow row = table.row(owner - 1U);
+    if (row.key != key) {
+        return std::nullopt;
+    }
+    return row.value;
 }
 
 EmojiRow EmojiCodeMap::operator[](std::size_t index) const {

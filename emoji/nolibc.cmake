@@ -52,6 +52,7 @@ target_include_directories(emoji_core_nolibc PUBLIC
     $<TARGET_PROPERTY:emoji_core,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(emoji_core_nolibc PUBLIC emoji_nolibc_flags)
 emoji_warnings(emoji_core_nolibc)
+target_compile_options(emoji_core_nolibc PRIVATE ${codemap_constexpr_steps})
 
 # Calls to these are emitted after link-time optimisation has run, so they
 # must not take part in it; and pattern detection would turn their loops

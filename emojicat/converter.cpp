@@ -112,7 +112,6 @@ std::size_t Output::size() const {
 namespace {
 
 constexpr ForwardIndex forwardIndex = buildForwardIndex();
-static_assert(forwardIndex.perfect, "no displacement separates the keys of a bucket");
 constexpr ReverseIndex reverseIndex = buildReverseIndex();
 
 // A name holds 1 to this many bytes, between the two colons of its key.
@@ -168,9 +167,11 @@ constexpr std::uint64_t firstBytesMask(std::size_t count) {
     const std::uint64_t low = loadLittle(window);
     const std::uint64_t high = loadLittle(window + 8);
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
-    const std::uint64_t last = loadLittle(window + lastWordAt(size));
-    const std::uint64_t hash = keyHash(size, low & mask.low, high & mask.high, last & mask.low);
-    const std::size_t slot = forwardSlotOf(hash, forwardIndex.displacements[bucketOf(hash)]);
+    const std::uint64_t last = loadLittle(window + codemap::lastWordAt(size));
+    const std::uint64_t hash =
+        codemap::keyHash(size, low & mask.low, high & mask.high, last & mask.low);
+    const std::size_t slot =
+        codemap::slotOf(hash, forwardIndex.displacements[codemap::bucketOf(hash)]);
     const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
     if (static_cast<unsigned char>(entry[0]) != size) return std::nullopt;
     const char* const key = entry + 2;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codemap/emoji_rows.hpp"
+#include "codemap/emoji_rows_added.hpp"
 #include "sha256.hpp"
 #include "utf8.hpp"
 
@@ -263,6 +264,18 @@ TEST(EmojiCodeMapTest, LookupIsExactAndByteWise) {
     EXPECT_EQ(emojiCodeMap.find(":+1:"), emojiCodeMap.find(":thumbsup:"));
     EXPECT_EQ(emojiCodeMap.find(std::string(100'000, 'a')), std::nullopt);
     EXPECT_EQ(emojiCodeMap.find(std::string_view{":smile:\0", 8}), std::nullopt);
+}
+
+// The lookup shares its index with emojicat, which knows the names that the
+// newer gemoji adds; the table answers none of them.
+TEST(EmojiCodeMapTest, NamesOnlyTheNewerGemojiKnowsAreNotFound) {
+    for (const std::string_view key :
+         {":melting_face:", ":saluting_face:", ":pink_heart:", ":shaking_face:"}) {
+        EXPECT_EQ(emojiCodeMap.find(key), std::nullopt) << key;
+    }
+    for (const codemap::EmojiRow& added : codemap::emojiRowsAdded) {
+        ASSERT_EQ(emojiCodeMap.find(added.key), std::nullopt) << added.key;
+    }
 }
 
 // Every row's key and value at once, against the data set itself: the
