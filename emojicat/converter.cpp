@@ -204,7 +204,9 @@ bool beginsKey(const char* afterColon) {
 // :name: to emoji. Each colon either closes a code that the colon before it
 // opened, or is left to open the next one; only a colon that a name byte
 // follows may open one, and it is paired with the next colon.
-std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
+template <ColonMarks (*marksOf)(const char*)>
+[[gnu::always_inline]] inline std::size_t codesToEmojiWith(std::string_view in, bool atEnd,
+                                                           Writer& out) {
     const char* const text = in.data();
     const std::size_t size = in.size();
     std::size_t copied = 0;  // in[copied, ...) is still to be written out
@@ -248,7 +250,7 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     std::size_t resume = 0;
     const auto visitBlock = [&](const char* block, std::size_t base)
         __attribute__((always_inline)) {
-        const auto [openers, colons] = colonMarks(block);
+        const auto [openers, colons] = marksOf(block);
         std::uint64_t marks = openers;
         if (resume > base)
             marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
@@ -283,6 +285,20 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     }
     out.stretch(text + copied, consumed - copied, copied + Writer::gapBlockSize <= size);
     return consumed;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd, Writer& out) {
+    return codesToEmojiWith<avx2ColonMarks>(in, atEnd, out);
+}
+#endif
+
+std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
+#if defined(__x86_64__)
+    static const bool avx2 = hasAvx2();
+    if (avx2) return codesToEmojiAvx2(in, atEnd, out);
+#endif
+    return codesToEmojiWith<colonMarks>(in, atEnd, out);
 }
 
 // A code point that is not valid UTF-8: each of its bytes stands alone,

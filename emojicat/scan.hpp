@@ -10,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -159,6 +162,39 @@ inline ColonMarks colonMarks(const char* block) {
     }
     return marks;
 }
+
+#if defined(__x86_64__)
+
+// The same with AVX2, for the processors that have it (hasAvx2), chosen
+// while running: the build stays for every x86-64.
+[[gnu::target("avx2")]] inline ColonMarks avx2ColonMarks(const char* block) {
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i plus = _mm256_set1_epi8('+');
+    const __m256i minus = _mm256_set1_epi8('-');
+    ColonMarks marks{0, 0};
+    for (unsigned part = 0; part < blockSize / 32; ++part) {
+        const __m256i bytes =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+        const __m256i next =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part + 1));
+        const __m256i begins = _mm256_or_si256(
+            _mm256_cmpgt_epi8(next, slash),
+            _mm256_or_si256(_mm256_cmpeq_epi8(next, plus), _mm256_cmpeq_epi8(next, minus)));
+        const __m256i colons = _mm256_cmpeq_epi8(bytes, colon);
+        marks.openers |= std::uint64_t{static_cast<std::uint32_t>(
+                             _mm256_movemask_epi8(_mm256_and_si256(colons, begins)))}
+                         << (32 * part);
+        marks.colons |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(colons))}
+                        << (32 * part);
+    }
+    return marks;
+}
+
+inline bool hasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
+#endif
 
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 

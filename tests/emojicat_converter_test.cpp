@@ -334,8 +334,9 @@ TEST(EmojicatConverterTest, CodePointsThatBeginNoEmojiStay) {
     check();
 }
 
-// The scan's masks, this machine's SIMD and the plain version that every
-// other machine builds, against the bytes one by one.
+// The scan's masks, this machine's SIMD (and AVX2 where the processor has
+// it) and the plain version that every other machine builds, against the
+// bytes one by one.
 TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
     std::uint32_t state = 12345;
     // The colons' marks read one byte past the block.
@@ -371,6 +372,13 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
         ASSERT_EQ(marks.openers, openers) << round;
         ASSERT_EQ(portable.colons, colons) << round;
         ASSERT_EQ(portable.openers, openers) << round;
+#if defined(__x86_64__)
+        if (emojicat::hasAvx2()) {
+            const emojicat::ColonMarks avx2 = emojicat::avx2ColonMarks(block.data());
+            ASSERT_EQ(avx2.colons, colons) << round;
+            ASSERT_EQ(avx2.openers, openers) << round;
+        }
+#endif
     }
 }
 
