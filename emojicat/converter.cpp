@@ -203,48 +203,103 @@ bool beginsKey(const char* afterColon) {
 }
 
 // :name: to emoji. Each colon either closes a code that the colon before it
-// opened, or is left to open the next one.
-std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
-    constexpr std::size_t none = ~std::size_t{0};
+// opened, or is left to open the next one; only a colon that a name byte
+// follows may open one, and it is paired with the next colon.
+template <ColonMarks (*marksOf)(const char*)>
+[[gnu::always_inline]] inline std::size_t codesToEmojiWith(std::string_view in, bool atEnd,
+                                                           Writer& out) {
     const char* const text = in.data();
+    const std::size_t size = in.size();
     std::size_t copied = 0;  // in[copied, ...) is still to be written out
-    std::size_t open = none;
-    forEachMarked(text, in.size(), 0, colonMask, [&](std::size_t colon) {
-        // 1 to maxNameSize name bytes between the two colons; "::" wraps around.
-        if (open != none && colon - open - 2 < maxNameSize && beginsKey(text + open + 1)) {
-            // Near the end of the input the key is read from a copy, so that
-            // the fixed-size reads stay inside.
-            const bool roomy = open + std::max(keyWindowSize, Writer::gapBlockSize) <= in.size();
-            std::array<char, keyWindowSize> copy;
-            if (!roomy) {
-                copy.fill(0);
-                std::memcpy(copy.data(), text + open, colon + 1 - open);
-            }
-            const char* window = roomy ? text + open : copy.data();
-            if (const auto value = findValue(window, colon + 1 - open)) {
-                // A code without emoji text (GitHub's own images) stays as it is, whole.
-                if (!value->empty()) {
-                    out.stretch(text + copied, open - copied, roomy);
-                    out.converted<paddedValueSize>(value->data(), value->size());
-                    copied = colon + 1;
-                }
-                open = none;
-                return colon + 1;
-            }
+    std::size_t taken = 0;   // one past the closing colon of the last code taken
+    // Where the code opened by a colon ends, or 0 when it opens none. The
+    // bits of the block's colons after it, if any, find the next colon.
+    const auto codeAt = [&](std::size_t open, std::size_t base, std::uint64_t colonsAfter)
+                            __attribute__((always_inline))
+                                ->std::size_t {
+        if (!beginsKey(text + open + 1)) return 0;
+        // Near the end of the input the key is read from a copy, so that
+        // the fixed-size reads stay inside.
+        const bool roomy = open + std::max(keyWindowSize, Writer::gapBlockSize) <= size;
+        std::array<char, keyWindowSize> copy;
+        if (!roomy) {
+            copy.fill(0);
+            std::memcpy(copy.data(), text + open, size - open);
         }
-        // A colon that no name byte follows opens nothing.
-        const bool opens = colon + 1 == in.size() ? !atEnd : isNameByte(text[colon + 1]);
-        open = opens ? colon : none;
-        return colon + 1;
-    });
-    std::size_t consumed = in.size();
+        const char* window = roomy ? text + open : copy.data();
+        static_assert(maxNameSize + 2 <= keyWindowSize);
+        // Found in the block's mask, the next colon is known without
+        // waiting for another one.
+        const std::uint64_t after =
+            colonsAfter != 0 ? colonsAfter : colonMask(window) & ~std::uint64_t{1};
+        const std::size_t close =
+            colonsAfter != 0 ? base + static_cast<std::size_t>(std::countr_zero(after)) - open
+                             : static_cast<std::size_t>(std::countr_zero(after));
+        // 1 to maxNameSize name bytes between the two colons.
+        if (after == 0 || close > maxNameSize + 1) return 0;
+        const auto value = findValue(window, close + 1);
+        if (!value) return 0;
+        // A code without emoji text (GitHub's own images) stays as it is, whole.
+        if (!value->empty()) {
+            out.stretch(text + copied, open - copied, roomy);
+            out.converted<paddedValueSize>(value->data(), value->size());
+            copied = open + close + 1;
+        }
+        taken = open + close + 1;
+        return taken;
+    };
+    std::size_t resume = 0;
+    const auto visitBlock = [&](const char* block, std::size_t base)
+        __attribute__((always_inline)) {
+        const auto [openers, colons] = marksOf(block);
+        std::uint64_t marks = openers;
+        if (resume > base)
+            marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
+        while (marks != 0) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(marks));
+            const std::size_t open = base + bit;
+            marks &= marks - 1;
+            const std::uint64_t later = bit == 63 ? 0 : colons & (~std::uint64_t{1} << bit);
+            const std::size_t end = codeAt(open, base, later);
+            if (end == 0) continue;
+            resume = end;
+            marks &= end - base >= blockSize ? 0 : ~std::uint64_t{0} << (end - base);
+        }
+    };
+    // colonMarks reads a byte past the block: the last block, full or not, is
+    // read from a copy.
+    std::size_t base = 0;
+    for (; base + blockSize < size; base += blockSize) visitBlock(text + base, base);
+    char last[blockSize + 1] = {};  // zero bytes are neither colons nor name bytes
+    std::memcpy(last, text + base, size - base);
+    visitBlock(last, base);
+
+    std::size_t consumed = size;
     // A name that the input has not finished yet.
-    if (!atEnd && open != none && in.size() - open - 1 <= maxNameSize &&
-        allNameBytes(in.substr(open + 1))) {
-        consumed = open;
+    if (!atEnd) {
+        const std::size_t from = size > maxNameSize + 1 ? size - maxNameSize - 1 : 0;
+        const auto* colon = static_cast<const char*>(memrchr(text + from, ':', size - from));
+        if (colon != nullptr) {
+            const auto open = static_cast<std::size_t>(colon - text);
+            if (open >= taken && allNameBytes(in.substr(open + 1))) consumed = open;
+        }
     }
-    out.stretch(text + copied, consumed - copied, copied + Writer::gapBlockSize <= in.size());
+    out.stretch(text + copied, consumed - copied, copied + Writer::gapBlockSize <= size);
     return consumed;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd, Writer& out) {
+    return codesToEmojiWith<avx2ColonMarks>(in, atEnd, out);
+}
+#endif
+
+std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
+#if defined(__x86_64__)
+    static const bool avx2 = hasAvx2();
+    if (avx2) return codesToEmojiAvx2(in, atEnd, out);
+#endif
+    return codesToEmojiWith<colonMarks>(in, atEnd, out);
 }
 
 // A code point that is not valid UTF-8: each of its bytes stands alone,

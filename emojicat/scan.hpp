@@ -10,6 +10,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 #include <arm_neon.h>
 #endif
@@ -35,7 +38,9 @@ inline std::uint64_t loadLittle(const char* bytes) {
 
 // The masks of a block: one bit per byte, lowest bit first, set for the
 // colons, or for the bytes that begin a multi-byte UTF-8 sequence (0xC0 and
-// above).
+// above), or for the colons that may open a code: those followed by a byte
+// that may begin a name ('+', '-' or '0' to 0x7F, of which name bytes are
+// a part). The last reads a byte past the block.
 
 inline constexpr std::uint64_t highBit = 0x8080808080808080ULL;
 
@@ -67,6 +72,26 @@ inline std::uint64_t portableLeadMask(const char* block) {
         leads |= gatherHighBits(word & (word << 1) & highBit) << (8 * part);
     }
     return leads;
+}
+
+constexpr bool mayBeginName(char byte) {
+    return (byte >= '0' && static_cast<unsigned char>(byte) < 0x80) || byte == '+' || byte == '-';
+}
+
+// A block's colons, and those of them that may open a code.
+struct ColonMarks {
+    std::uint64_t openers;
+    std::uint64_t colons;
+};
+
+inline ColonMarks portableColonMarks(const char* block) {
+    const std::uint64_t colons = portableColonMask(block);
+    std::uint64_t openers = colons;
+    for (std::uint64_t left = colons; left != 0; left &= left - 1) {
+        const auto at = static_cast<unsigned>(std::countr_zero(left));
+        if (!mayBeginName(block[at + 1])) openers &= ~(std::uint64_t{1} << at);
+    }
+    return {openers, colons};
 }
 
 #if defined(__SSE2__)
@@ -110,6 +135,67 @@ inline std::uint64_t leadMask(const char* block) {
     return leads;
 }
 
+// Colons before a byte that may begin a name. A text's colons are mostly in
+// URLs and after words, before '/' and ' ': they are ruled out here.
+inline ColonMarks colonMarks(const char* block) {
+    // Without a branch: in text with colons here and there, whether a block
+    // holds one is a guess that fails too often.
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i plus = _mm_set1_epi8('+');
+    const __m128i minus = _mm_set1_epi8('-');
+    ColonMarks marks{0, 0};
+    for (unsigned part = 0; part < blockSize / 16; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i next =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part + 1));
+        // Above '/' as a signed byte: '0' to 0x7F.
+        const __m128i begins =
+            _mm_or_si128(_mm_cmpgt_epi8(next, slash),
+                         _mm_or_si128(_mm_cmpeq_epi8(next, plus), _mm_cmpeq_epi8(next, minus)));
+        const __m128i colons = _mm_cmpeq_epi8(bytes, colon);
+        marks.openers |= std::uint64_t{static_cast<std::uint16_t>(
+                             _mm_movemask_epi8(_mm_and_si128(colons, begins)))}
+                         << (16 * part);
+        marks.colons |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(colons))}
+                        << (16 * part);
+    }
+    return marks;
+}
+
+#if defined(__x86_64__)
+
+// The same with AVX2, for the processors that have it (hasAvx2), chosen
+// while running: the build stays for every x86-64.
+[[gnu::target("avx2")]] inline ColonMarks avx2ColonMarks(const char* block) {
+    const __m256i colon = _mm256_set1_epi8(':');
+    const __m256i slash = _mm256_set1_epi8('/');
+    const __m256i plus = _mm256_set1_epi8('+');
+    const __m256i minus = _mm256_set1_epi8('-');
+    ColonMarks marks{0, 0};
+    for (unsigned part = 0; part < blockSize / 32; ++part) {
+        const __m256i bytes =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+        const __m256i next =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part + 1));
+        const __m256i begins = _mm256_or_si256(
+            _mm256_cmpgt_epi8(next, slash),
+            _mm256_or_si256(_mm256_cmpeq_epi8(next, plus), _mm256_cmpeq_epi8(next, minus)));
+        const __m256i colons = _mm256_cmpeq_epi8(bytes, colon);
+        marks.openers |= std::uint64_t{static_cast<std::uint32_t>(
+                             _mm256_movemask_epi8(_mm256_and_si256(colons, begins)))}
+                         << (32 * part);
+        marks.colons |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(colons))}
+                        << (32 * part);
+    }
+    return marks;
+}
+
+inline bool hasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
 #elif defined(__ARM_NEON) && defined(__aarch64__)
 
 // Four vectors of 0x00 or 0xFF bytes to one bit per byte.
@@ -141,6 +227,23 @@ inline std::uint64_t leadMask(const char* block) {
                    vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
+inline uint8x16_t openersOf(const std::uint8_t* bytes) {
+    const uint8x16_t next = vld1q_u8(bytes + 1);
+    const uint8x16_t begins =
+        vorrq_u8(vcleq_u8(vsubq_u8(next, vdupq_n_u8('0')), vdupq_n_u8(0x7F - '0')),
+                 vorrq_u8(vceqq_u8(next, vdupq_n_u8('+')), vceqq_u8(next, vdupq_n_u8('-'))));
+    return vandq_u8(vceqq_u8(vld1q_u8(bytes), vdupq_n_u8(':')), begins);
+}
+
+inline ColonMarks colonMarks(const char* block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
+    const uint8x16_t colon = vdupq_n_u8(':');
+    return {marksOf(openersOf(bytes), openersOf(bytes + 16), openersOf(bytes + 32),
+                    openersOf(bytes + 48)),
+            bitsOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
+                   vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon))};
+}
+
 #else
 
 inline std::uint64_t colonMask(const char* block) {
@@ -149,6 +252,10 @@ inline std::uint64_t colonMask(const char* block) {
 
 inline std::uint64_t leadMask(const char* block) {
     return portableLeadMask(block);
+}
+
+inline ColonMarks colonMarks(const char* block) {
+    return portableColonMarks(block);
 }
 
 #endif

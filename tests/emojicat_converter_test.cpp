@@ -334,31 +334,51 @@ TEST(EmojicatConverterTest, CodePointsThatBeginNoEmojiStay) {
     check();
 }
 
-// The scan's masks, this machine's SIMD and the plain version that every
-// other machine builds, against the bytes one by one.
+// The scan's masks, this machine's SIMD (and AVX2 where the processor has
+// it) and the plain version that every other machine builds, against the
+// bytes one by one.
 TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
     std::uint32_t state = 12345;
-    std::array<char, emojicat::blockSize> block{};
+    // The colons' marks read one byte past the block.
+    std::array<char, emojicat::blockSize + 1> block{};
     for (int round = 0; round < 2000; ++round) {
         for (char& byte : block) {
             state = state * 1103515245U + 12345U;
             // Mostly the bytes around the edges: ':' and 0x80, 0xBF, 0xC0, 0xFF.
-            constexpr std::array<unsigned char, 8> edges = {':',  ';',  '9',  0x7F,
-                                                            0x80, 0xBF, 0xC0, 0xFF};
+            constexpr std::array<unsigned char, 14> edges = {':',  ';', '9', 0x7F, 0x80, 0xBF, 0xC0,
+                                                             0xFF, '/', '0', '+',  '-',  ',',  '*'};
             const unsigned pick = state >> 24;
             byte = static_cast<char>(pick < 128 ? edges[pick % edges.size()] : pick);
         }
         std::uint64_t colons = 0;
         std::uint64_t leads = 0;
-        for (std::size_t i = 0; i < block.size(); ++i) {
+        std::uint64_t openers = 0;
+        for (std::size_t i = 0; i < emojicat::blockSize; ++i) {
             const auto byte = static_cast<unsigned char>(block[i]);
+            const auto next = static_cast<unsigned char>(block[i + 1]);
             if (byte == ':') colons |= std::uint64_t{1} << i;
             if (byte >= 0xC0) leads |= std::uint64_t{1} << i;
+            // Every byte that may begin a name: '+', '-', and '0' to 0x7F.
+            if (byte == ':' && (next == '+' || next == '-' || (next >= '0' && next <= 0x7F)))
+                openers |= std::uint64_t{1} << i;
         }
         ASSERT_EQ(emojicat::colonMask(block.data()), colons) << round;
         ASSERT_EQ(emojicat::leadMask(block.data()), leads) << round;
         ASSERT_EQ(emojicat::portableColonMask(block.data()), colons) << round;
         ASSERT_EQ(emojicat::portableLeadMask(block.data()), leads) << round;
+        const emojicat::ColonMarks marks = emojicat::colonMarks(block.data());
+        const emojicat::ColonMarks portable = emojicat::portableColonMarks(block.data());
+        ASSERT_EQ(marks.colons, colons) << round;
+        ASSERT_EQ(marks.openers, openers) << round;
+        ASSERT_EQ(portable.colons, colons) << round;
+        ASSERT_EQ(portable.openers, openers) << round;
+#if defined(__x86_64__)
+        if (emojicat::hasAvx2()) {
+            const emojicat::ColonMarks avx2 = emojicat::avx2ColonMarks(block.data());
+            ASSERT_EQ(avx2.colons, colons) << round;
+            ASSERT_EQ(avx2.openers, openers) << round;
+        }
+#endif
     }
 }
 
