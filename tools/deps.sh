@@ -43,8 +43,10 @@ for task in "$@"; do
         # lists both: the build machine's own, or one for all, must be installed.
         wanted="$(dpkg --print-architecture)|all"
         [[ $package == *:* ]] && wanted=${package##*:}
+        # grep reads to the end: with -q it could leave while dpkg-query still
+        # writes, and under pipefail the SIGPIPE would count as not installed.
         dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$package" 2>/dev/null |
-            grep -qE "^installed ($wanted)\$" || missing+=("$package")
+            grep -E "^installed ($wanted)\$" >/dev/null || missing+=("$package")
     done
 done
 ((${#missing[@]})) || exit 0
