@@ -38,9 +38,14 @@ constexpr std::size_t lastWordAt(std::size_t size) {
 }
 
 constexpr std::uint64_t keyHash(std::string_view key) {
-    const std::string_view high = key.size() > 8 ? key.substr(8) : std::string_view{};
+    // Views made by hand, not by substr: its bounds check would throw, which
+    // the libc-free emoji cannot link.
+    const std::string_view high = key.size() > 8
+                                      ? std::string_view{key.data() + 8, key.size() - 8}
+                                      : std::string_view{};
+    const std::size_t last = lastWordAt(key.size());
     return keyHash(key.size(), littleEndianWord(key), littleEndianWord(high),
-                   littleEndianWord(key.substr(lastWordAt(key.size()))));
+                   littleEndianWord(std::string_view{key.data() + last, key.size() - last}));
 }
 
 // The hash picks a bucket, the bucket's displacement turns the hash into a
