@@ -17,6 +17,31 @@
 
 namespace emojicat {
 
+// Fixed-size reads at any position of a text: its last bytes are read from
+// a copy followed by zero bytes, which are neither colons nor name bytes.
+class Windows {
+public:
+    // How many bytes may be read from any position before the end of the text.
+    static constexpr std::size_t reach = 128;
+
+    explicit Windows(std::string_view text)
+        : text_{text.data()}, tailStart_{text.size() > 2 * reach ? text.size() - 2 * reach : 0} {
+        if (!text.empty()) std::memcpy(tail_.data(), text_ + tailStart_, text.size() - tailStart_);
+    }
+    Windows(const Windows&) = delete;
+    Windows& operator=(const Windows&) = delete;
+
+    [[nodiscard]] const char* text() const { return text_; }
+    [[nodiscard]] const char* at(std::size_t position) const {
+        return position < tailStart_ ? text_ + position : tail_.data() + (position - tailStart_);
+    }
+
+private:
+    const char* text_;
+    std::size_t tailStart_;
+    std::array<char, 3 * reach> tail_{};
+};
+
 // Builds the output of one conversion in an Output: converted text and short
 // stretches go into the room, long stretches of the input become pieces of
 // their own.
@@ -39,6 +64,22 @@ public:
         } else {
             at_ = roomy ? putGap(at_, from, size) : put(at_, from, size);
         }
+    }
+
+    // Unchanged input read through windows, in blocks of Windows::reach
+    // bytes: the room is written up to a block past the end.
+    void gap(const Windows& windows, std::size_t from, std::size_t size) {
+        if (size >= Output::longStretch) {
+            endRun();
+            add(windows.text() + from, size);
+            return;
+        }
+        std::size_t done = 0;
+        do {
+            std::memcpy(at_ + done, windows.at(from + done), Windows::reach);
+            done += Windows::reach;
+        } while (done < size);
+        at_ += size;
     }
 
     // Converted text of `size` bytes, which may be read as a block of blockBytes.
@@ -116,6 +157,9 @@ constexpr ReverseIndex reverseIndex = buildReverseIndex();
 
 // A name holds 1 to this many bytes, between the two colons of its key.
 constexpr std::size_t maxNameSize = longestKey - 2;
+// A value is copied as a block of this many bytes.
+constexpr std::size_t valueBlockSize = 32;
+static_assert(longestValue <= valueBlockSize && valueBlockSize <= paddedValueSize);
 
 constexpr std::size_t growthOf(const codemap::EmojiRow& row) {
     const std::size_t bare = bareValue(row.value).size;
@@ -134,7 +178,9 @@ static_assert(maxNameSize + 1 <= maxHeldBack);
 // A cluster that may still become an emoji: its bytes, each code point
 // with a U+FE0F, and the ASCII byte of a keycap.
 static_assert(longestMatch + 1 <= maxHeldBack);
-static_assert(Output::slack >= std::max({Writer::gapBlockSize, paddedValueSize, codeBlockSize}));
+static_assert(Output::slack >=
+              std::max({Writer::gapBlockSize, Windows::reach, valueBlockSize, codeBlockSize}));
+static_assert(maxNameSize + 2 < 64 && 64 + 1 <= Windows::reach);
 
 constexpr std::array<bool, 256> nameBytes = [] {
     std::array<bool, 256> table{};
@@ -153,144 +199,127 @@ bool allNameBytes(std::string_view bytes) {
     return std::ranges::all_of(bytes, isNameByte);
 }
 
-// 0xFF in each of the first `count` bytes of a word.
-constexpr std::uint64_t firstBytesMask(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
-
-// The value of the key of this size at the start of window, which holds
-// keyWindowSize readable bytes; nullopt when it is no key. Keys are made of
-// name bytes only, so a hit also proves that the candidate is a well-formed
-// code. The value may be read as a paddedValueSize block.
-[[gnu::always_inline]] inline std::optional<std::string_view> findValue(const char* window,
-                                                                        std::size_t size) {
-    const std::uint64_t low = loadLittle(window);
-    const std::uint64_t high = loadLittle(window + 8);
+// The slot of the key of this size at the start of window: a key's own
+// slot if it is known, else any slot, whose key then differs.
+[[gnu::always_inline]] inline std::size_t slotOf(const char* window, std::size_t size) {
     const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
-    const std::uint64_t last = loadLittle(window + codemap::lastWordAt(size));
-    const std::uint64_t hash =
-        codemap::keyHash(size, low & mask.low, high & mask.high, last & mask.low);
-    const std::size_t slot =
-        codemap::slotOf(hash, forwardIndex.displacements[codemap::bucketOf(hash)]);
-    const char* const entry = forwardIndex.packed.data() + forwardIndex.slots[slot];
-    if (static_cast<unsigned char>(entry[0]) != size) return std::nullopt;
-    const char* const key = entry + 2;
-    std::uint64_t differ = 0;
-    for (std::size_t at = 0; at < size; at += 8) {
-        differ |= (loadLittle(window + at) ^ loadLittle(key + at)) & firstBytesMask(size - at);
-    }
-    if (differ != 0) return std::nullopt;
-    return std::string_view{key + size, static_cast<unsigned char>(entry[1])};
+    const std::uint64_t hash = codemap::keyHash(
+        size, loadLittle(window) & mask.low, loadLittle(window + 8) & mask.high,
+        loadLittle(window + codemap::lastWordAt(size)) & mask.low);
+    return codemap::slotOf(hash, forwardIndex.displacements[codemap::bucketOf(hash)]);
 }
 
-// The first two bytes after the opening colon of every key (the second is
-// the closing colon of a one-byte name), one bit per pair: most colons in
-// text that open no code fail this before any table is read.
-constexpr std::array<std::uint64_t, 65536 / 64> namePairs = [] {
-    std::array<std::uint64_t, 65536 / 64> bits{};
-    for (const codemap::EmojiRow& row : knownRows) {
-        const unsigned pair = static_cast<unsigned char>(row.key[1]) |
-                              static_cast<unsigned>(static_cast<unsigned char>(row.key[2])) << 8;
-        bits[pair / 64] |= std::uint64_t{1} << (pair % 64);
-    }
-    return bits;
-}();
+// A colon that may open a code, the size of the key it would open, and the
+// entry that key would have.
+struct Candidate {
+    std::uint32_t open;
+    std::uint32_t keySize;
+    std::size_t entry;
+};
 
-bool beginsKey(const char* afterColon) {
-    const unsigned pair = static_cast<unsigned char>(afterColon[0]) |
-                          static_cast<unsigned>(static_cast<unsigned char>(afterColon[1])) << 8;
-    return ((namePairs[pair / 64] >> (pair % 64)) & 1U) != 0;
-}
+// A code found in the text: where its opening colon is, and its emoji.
+struct Hit {
+    std::size_t open;
+    std::size_t keySize;
+    const char* value;
+    std::size_t valueSize;
+};
 
 // :name: to emoji. Each colon either closes a code that the colon before it
 // opened, or is left to open the next one; only a colon that a name byte
 // follows may open one, and it is paired with the next colon.
-template <ColonMarks (*marksOf)(const char*)>
+//
+// Codes may stand a few bytes apart, and whether a colon opens one is a
+// guess that fails too often: a stretch of the text is done in three passes
+// without a branch on the text, one that lists the colons that may open a
+// code, one that looks each up and keeps the codes, and one that writes them.
+template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const char*),
+          std::uint64_t (*equalAt)(const char*, const char*)>
 [[gnu::always_inline]] inline std::size_t codesToEmojiWith(std::string_view in, bool atEnd,
                                                            Writer& out) {
-    const char* const text = in.data();
     const std::size_t size = in.size();
+    const Windows windows{in};
     std::size_t copied = 0;  // in[copied, ...) is still to be written out
     std::size_t taken = 0;   // one past the closing colon of the last code taken
-    // Where the code opened by a colon ends, or 0 when it opens none. The
-    // bits of the block's colons after it, if any, find the next colon.
-    const auto codeAt = [&](std::size_t open, std::size_t base, std::uint64_t colonsAfter)
-                            __attribute__((always_inline))
-                                ->std::size_t {
-        if (!beginsKey(text + open + 1)) return 0;
-        // Near the end of the input the key is read from a copy, so that
-        // the fixed-size reads stay inside.
-        const bool roomy = open + std::max(keyWindowSize, Writer::gapBlockSize) <= size;
-        std::array<char, keyWindowSize> copy;
-        if (!roomy) {
-            copy.fill(0);
-            std::memcpy(copy.data(), text + open, size - open);
+    std::size_t closed = ~std::size_t{0};  // the closing colon of the last code taken
+    constexpr std::size_t stepSize = 32 * blockSize;
+    // Every byte of a block may be a colon that opens a code; four more are
+    // written past the last one.
+    std::array<Candidate, stepSize + 4> opens;
+    std::array<Hit, stepSize> hits;
+    for (std::size_t step = 0; step < size; step += stepSize) {
+        std::size_t openCount = 0;
+        const std::size_t stepEnd = std::min(size, step + stepSize);
+        for (std::size_t base = step; base < stepEnd; base += blockSize) {
+            std::uint64_t marks = marksOf(windows.at(base)).openers;
+            const auto found = static_cast<std::size_t>(std::popcount(marks));
+            // Most blocks hold at most four: they are listed without a branch.
+            for (std::size_t k = 0; k < 4; ++k) {
+                opens[openCount + k].open = static_cast<std::uint32_t>(
+                    base + static_cast<std::size_t>(std::countr_zero(marks)));
+                marks &= marks - 1;
+            }
+            for (std::size_t k = 4; marks != 0; ++k) {
+                opens[openCount + k].open = static_cast<std::uint32_t>(
+                    base + static_cast<std::size_t>(std::countr_zero(marks)));
+                marks &= marks - 1;
+            }
+            openCount += found;
         }
-        const char* window = roomy ? text + open : copy.data();
-        static_assert(maxNameSize + 2 <= keyWindowSize);
-        // Found in the block's mask, the next colon is known without
-        // waiting for another one.
-        const std::uint64_t after =
-            colonsAfter != 0 ? colonsAfter : colonMask(window) & ~std::uint64_t{1};
-        const std::size_t close =
-            colonsAfter != 0 ? base + static_cast<std::size_t>(std::countr_zero(after)) - open
-                             : static_cast<std::size_t>(std::countr_zero(after));
-        // 1 to maxNameSize name bytes between the two colons.
-        if (after == 0 || close > maxNameSize + 1) return 0;
-        const auto value = findValue(window, close + 1);
-        if (!value) return 0;
-        // A code without emoji text (GitHub's own images) stays as it is, whole.
-        if (!value->empty()) {
-            out.stretch(text + copied, open - copied, roomy);
-            out.converted<paddedValueSize>(value->data(), value->size());
-            copied = open + close + 1;
+
+        // The lookups in two passes, each short enough that many run at once.
+        for (std::size_t i = 0; i < openCount; ++i) {
+            const char* const window = windows.at(opens[i].open);
+            // 1 to maxNameSize name bytes between the two colons; no key
+            // has a single byte.
+            const auto nameSize = static_cast<std::size_t>(std::countr_zero(colonsAt(window + 1)));
+            const std::size_t keySize = nameSize <= maxNameSize ? nameSize + 2 : 1;
+            opens[i].keySize = static_cast<std::uint32_t>(keySize);
+            opens[i].entry = forwardIndex.slots[slotOf(window, keySize)];
         }
-        taken = open + close + 1;
-        return taken;
-    };
-    std::size_t resume = 0;
-    const auto visitBlock = [&](const char* block, std::size_t base)
-        __attribute__((always_inline)) {
-        const auto [openers, colons] = marksOf(block);
-        std::uint64_t marks = openers;
-        if (resume > base)
-            marks &= resume - base >= blockSize ? 0 : ~std::uint64_t{0} << (resume - base);
-        while (marks != 0) {
-            const auto bit = static_cast<unsigned>(std::countr_zero(marks));
-            const std::size_t open = base + bit;
-            marks &= marks - 1;
-            const std::uint64_t later = bit == 63 ? 0 : colons & (~std::uint64_t{1} << bit);
-            const std::size_t end = codeAt(open, base, later);
-            if (end == 0) continue;
-            resume = end;
-            marks &= end - base >= blockSize ? 0 : ~std::uint64_t{0} << (end - base);
+        std::size_t hitCount = 0;
+        for (std::size_t i = 0; i < openCount; ++i) {
+            const std::size_t open = opens[i].open;
+            const std::size_t keySize = opens[i].keySize;
+            const char* const row = forwardIndex.packed.data() + opens[i].entry;
+            // Keys are made of name bytes only, so a key found also proves
+            // that the candidate is a well-formed code.
+            const bool known =
+                static_cast<unsigned char>(row[0]) == keySize &&
+                (~equalAt(windows.at(open), row + 2) & ((std::uint64_t{1} << keySize) - 1)) == 0;
+            const bool takes = known && open != closed;
+            closed = takes ? open + keySize - 1 : closed;
+            taken = takes ? open + keySize : taken;
+            hits[hitCount] = {open, keySize, row + 2 + keySize, static_cast<unsigned char>(row[1])};
+            // A code without emoji text (GitHub's own images) stays as it is, whole.
+            hitCount += takes && row[1] != 0 ? 1 : 0;
         }
-    };
-    // colonMarks reads a byte past the block: the last block, full or not, is
-    // read from a copy.
-    std::size_t base = 0;
-    for (; base + blockSize < size; base += blockSize) visitBlock(text + base, base);
-    char last[blockSize + 1] = {};  // zero bytes are neither colons nor name bytes
-    std::memcpy(last, text + base, size - base);
-    visitBlock(last, base);
+
+        for (std::size_t i = 0; i < hitCount; ++i) {
+            out.gap(windows, copied, hits[i].open - copied);
+            out.converted<valueBlockSize>(hits[i].value, hits[i].valueSize);
+            copied = hits[i].open + hits[i].keySize;
+        }
+    }
 
     std::size_t consumed = size;
     // A name that the input has not finished yet.
     if (!atEnd) {
         const std::size_t from = size > maxNameSize + 1 ? size - maxNameSize - 1 : 0;
-        const auto* colon = static_cast<const char*>(memrchr(text + from, ':', size - from));
+        const auto* colon = static_cast<const char*>(memrchr(in.data() + from, ':', size - from));
         if (colon != nullptr) {
-            const auto open = static_cast<std::size_t>(colon - text);
+            const auto open = static_cast<std::size_t>(colon - in.data());
             if (open >= taken && allNameBytes(in.substr(open + 1))) consumed = open;
         }
     }
-    out.stretch(text + copied, consumed - copied, copied + Writer::gapBlockSize <= size);
+    out.gap(windows, copied, consumed - copied);
     return consumed;
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd, Writer& out) {
-    return codesToEmojiWith<avx2ColonMarks>(in, atEnd, out);
+[[gnu::target("avx2,bmi,popcnt")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd,
+                                                                Writer& out) {
+    return codesToEmojiWith<avx2ColonMarks, avx2ColonMask, avx2EqualMask>(in, atEnd, out);
 }
 #endif
 
@@ -299,7 +328,7 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     static const bool avx2 = hasAvx2();
     if (avx2) return codesToEmojiAvx2(in, atEnd, out);
 #endif
-    return codesToEmojiWith<colonMarks>(in, atEnd, out);
+    return codesToEmojiWith<colonMarks, colonMask, equalMask>(in, atEnd, out);
 }
 
 // A code point that is not valid UTF-8: each of its bytes stands alone,

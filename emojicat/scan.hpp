@@ -74,6 +74,16 @@ inline std::uint64_t portableLeadMask(const char* block) {
     return leads;
 }
 
+// One bit per byte of two 64-byte stretches, set where they hold the same byte.
+inline std::uint64_t portableEqualMask(const char* a, const char* b) {
+    std::uint64_t equal = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        const std::uint64_t differ = loadLittle(a + 8 * part) ^ loadLittle(b + 8 * part);
+        equal |= gatherHighBits(zeroBytes(differ)) << (8 * part);
+    }
+    return equal;
+}
+
 constexpr bool mayBeginName(char byte) {
     return (byte >= '0' && static_cast<unsigned char>(byte) < 0x80) || byte == '+' || byte == '-';
 }
@@ -135,6 +145,17 @@ inline std::uint64_t leadMask(const char* block) {
     return leads;
 }
 
+inline std::uint64_t equalMask(const char* a, const char* b) {
+    std::uint64_t equal = 0;
+    for (unsigned part = 0; part < blockSize / 16; ++part) {
+        const __m128i same =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * part)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * part)));
+        equal |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(same))} << (16 * part);
+    }
+    return equal;
+}
+
 // Colons before a byte that may begin a name. A text's colons are mostly in
 // URLs and after words, before '/' and ' ': they are ruled out here.
 inline ColonMarks colonMarks(const char* block) {
@@ -191,8 +212,29 @@ inline ColonMarks colonMarks(const char* block) {
     return marks;
 }
 
+[[gnu::target("avx2")]] inline std::uint64_t avx2ColonMask(const char* block) {
+    const __m256i colon = _mm256_set1_epi8(':');
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), colon)));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), colon)));
+    return std::uint64_t{high} << 32 | low;
+}
+
+[[gnu::target("avx2")]] inline std::uint64_t avx2EqualMask(const char* a, const char* b) {
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)))));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 32)),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 32)))));
+    return std::uint64_t{high} << 32 | low;
+}
+
+// The AVX2 path also counts and finds bits with BMI1's instructions.
 inline bool hasAvx2() {
-    return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+           __builtin_cpu_supports("popcnt");
 }
 #endif
 
@@ -227,6 +269,15 @@ inline std::uint64_t leadMask(const char* block) {
                    vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
+inline std::uint64_t equalMask(const char* a, const char* b) {
+    const auto* left = reinterpret_cast<const std::uint8_t*>(a);
+    const auto* right = reinterpret_cast<const std::uint8_t*>(b);
+    return bitsOf(vceqq_u8(vld1q_u8(left), vld1q_u8(right)),
+                  vceqq_u8(vld1q_u8(left + 16), vld1q_u8(right + 16)),
+                  vceqq_u8(vld1q_u8(left + 32), vld1q_u8(right + 32)),
+                  vceqq_u8(vld1q_u8(left + 48), vld1q_u8(right + 48)));
+}
+
 inline uint8x16_t openersOf(const std::uint8_t* bytes) {
     const uint8x16_t next = vld1q_u8(bytes + 1);
     const uint8x16_t begins =
@@ -256,6 +307,10 @@ inline std::uint64_t leadMask(const char* block) {
 
 inline ColonMarks colonMarks(const char* block) {
     return portableColonMarks(block);
+}
+
+inline std::uint64_t equalMask(const char* a, const char* b) {
+    return portableEqualMask(a, b);
 }
 
 #endif
