@@ -15,13 +15,12 @@
 
 namespace codemap {
 
-// Hashes the key's size, its first 16 bytes and its last 8 (fewer for a
-// short key), given as little-endian words already masked to the key: a
-// scanner can feed words it loaded from its input as they are.
-constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t low, std::uint64_t high,
-                                std::uint64_t last) {
-    return (low ^ ((high << 29) | (high >> 35)) ^ ((last << 47) | (last >> 17)) ^ size) *
-           0x9E3779B97F4A7C15ULL;
+// Hashes the key's size, its first 8 bytes and its last 8 (fewer for a
+// short key, when both are its bytes), given as little-endian words already
+// masked to the key: a scanner can feed words it loaded from its input as
+// they are. No two known keys agree in all three.
+constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t first, std::uint64_t last) {
+    return (first ^ ((last << 29) | (last >> 35)) ^ size) * 0x9E3779B97F4A7C15ULL;
 }
 
 constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
@@ -38,13 +37,10 @@ constexpr std::size_t lastWordAt(std::size_t size) {
 }
 
 constexpr std::uint64_t keyHash(std::string_view key) {
-    // Views made by hand, not by substr: its bounds check would throw, which
+    // A view made by hand, not by substr: its bounds check would throw, which
     // the libc-free emoji cannot link.
-    const std::string_view high = key.size() > 8
-                                      ? std::string_view{key.data() + 8, key.size() - 8}
-                                      : std::string_view{};
     const std::size_t last = lastWordAt(key.size());
-    return keyHash(key.size(), littleEndianWord(key), littleEndianWord(high),
+    return keyHash(key.size(), littleEndianWord(key),
                    littleEndianWord(std::string_view{key.data() + last, key.size() - last}));
 }
 
@@ -60,10 +56,17 @@ constexpr std::size_t bucketOf(std::uint64_t hash) {
     return static_cast<std::size_t>(hash >> (64 - bucketBits));
 }
 
+// What a displacement adds to a hash; a scanner may keep these in a table.
+constexpr std::uint64_t displacementTerm(std::uint16_t displacement) {
+    return displacement * 0xC2B2AE3D27D4EB4FULL;
+}
+
+constexpr std::size_t slotAfter(std::uint64_t hash, std::uint64_t term) {
+    return static_cast<std::size_t>(((hash + term) * 0x165667B19E3779F9ULL) >> (64 - knownSlotBits));
+}
+
 constexpr std::size_t slotOf(std::uint64_t hash, std::uint16_t displacement) {
-    return static_cast<std::size_t>(
-        ((hash + displacement * 0xC2B2AE3D27D4EB4FULL) * 0x165667B19E3779F9ULL) >>
-        (64 - knownSlotBits));
+    return slotAfter(hash, displacementTerm(displacement));
 }
 
 struct KnownIndex {

@@ -67,20 +67,28 @@ public:
     }
 
     // Unchanged input read through windows, in blocks of Windows::reach
-    // bytes: the room is written up to a block past the end.
-    void gap(const Windows& windows, std::size_t from, std::size_t size) {
+    // bytes, written at `at`, which is returned moved past it: the room is
+    // written up to a block past the end. A long stretch is referenced.
+    char* gap(char* at, const Windows& windows, std::size_t from, std::size_t size) {
         if (size >= Output::longStretch) {
+            at_ = at;
             endRun();
             add(windows.text() + from, size);
-            return;
+            return at_;
         }
         std::size_t done = 0;
         do {
-            std::memcpy(at_ + done, windows.at(from + done), Windows::reach);
+            std::memcpy(at + done, windows.at(from + done), Windows::reach);
             done += Windows::reach;
         } while (done < size);
-        at_ += size;
+        return at + size;
     }
+
+    // Where the next output goes. Bytes written through a local copy of it
+    // cannot be taken for writes to it, which the compiler would otherwise
+    // have to assume of every byte written.
+    [[nodiscard]] char* cursor() const { return at_; }
+    void moveTo(char* at) { at_ = at; }
 
     // Converted text of `size` bytes, which may be read as a block of blockBytes.
     template <std::size_t blockBytes>
@@ -202,11 +210,13 @@ bool allNameBytes(std::string_view bytes) {
 // The slot of the key of this size at the start of window: a key's own
 // slot if it is known, else any slot, whose key then differs.
 [[gnu::always_inline]] inline std::size_t slotOf(const char* window, std::size_t size) {
-    const WindowMask& mask = windowMasks[std::min<std::size_t>(size, 16)];
-    const std::uint64_t hash = codemap::keyHash(
-        size, loadLittle(window) & mask.low, loadLittle(window + 8) & mask.high,
-        loadLittle(window + codemap::lastWordAt(size)) & mask.low);
-    return codemap::slotOf(hash, forwardIndex.displacements[codemap::bucketOf(hash)]);
+    // The key's first and last word; in a key shorter than a word both
+    // are its bytes.
+    const std::uint64_t mask = firstBytes(size);
+    const std::uint64_t hash =
+        codemap::keyHash(size, loadLittle(window) & mask,
+                         loadLittle(window + codemap::lastWordAt(size)) & mask);
+    return codemap::slotAfter(hash, forwardIndex.terms[codemap::bucketOf(hash)]);
 }
 
 // A colon that may open a code, the size of the key it would open, and the
@@ -295,11 +305,14 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
             hitCount += takes && row[1] != 0 ? 1 : 0;
         }
 
+        char* at = out.cursor();
         for (std::size_t i = 0; i < hitCount; ++i) {
-            out.gap(windows, copied, hits[i].open - copied);
-            out.converted<valueBlockSize>(hits[i].value, hits[i].valueSize);
+            at = out.gap(at, windows, copied, hits[i].open - copied);
+            std::memcpy(at, hits[i].value, valueBlockSize);
+            at += hits[i].valueSize;
             copied = hits[i].open + hits[i].keySize;
         }
+        out.moveTo(at);
     }
 
     std::size_t consumed = size;
@@ -312,7 +325,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
             if (open >= taken && allNameBytes(in.substr(open + 1))) consumed = open;
         }
     }
-    out.gap(windows, copied, consumed - copied);
+    out.moveTo(out.gap(out.cursor(), windows, copied, consumed - copied));
     return consumed;
 }
 

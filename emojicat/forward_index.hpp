@@ -20,23 +20,9 @@ inline constexpr std::size_t keyWindowSize = 64;
 inline constexpr std::size_t paddedValueSize = 64;
 static_assert(longestKey <= keyWindowSize && longestValue <= paddedValueSize);
 
-// The masks that keep the first n bytes of the two words of a 16-byte window.
-struct WindowMask {
-    std::uint64_t low;
-    std::uint64_t high;
-};
-
 constexpr std::uint64_t firstBytes(std::size_t count) {
     return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
 }
-
-inline constexpr std::array<WindowMask, 17> windowMasks = [] {
-    std::array<WindowMask, 17> masks{};
-    for (std::size_t size = 0; size <= 16; ++size) {
-        masks[size] = {firstBytes(size), size > 8 ? firstBytes(size - 8) : 0};
-    }
-    return masks;
-}();
 
 // The rows, packed one after another so that the whole index stays small
 // enough to keep in cache while text streams past: the key's size, the
@@ -55,7 +41,8 @@ using Offset = std::conditional_t<packedRowsSize() < 65536, std::uint16_t, std::
 // The shared index's slots, each turned into the offset of its row here,
 // next to a copy of its displacements: a lookup reads from one object.
 struct ForwardIndex {
-    std::array<std::uint16_t, codemap::bucketCount> displacements = codemap::knownDisplacements;
+    // What each bucket's displacement adds to a hash.
+    std::array<std::uint64_t, codemap::bucketCount> terms{};
     // The offset of a slot's row in `packed`; 0 is a row that matches no key.
     std::array<Offset, codemap::knownSlotCount> slots{};
     std::array<char, packedRowsSize()> packed{};
@@ -72,6 +59,9 @@ constexpr ForwardIndex buildForwardIndex() {
         index.packed[at++] = static_cast<char>(from.value.size());
         for (const char byte : from.key) index.packed[at++] = byte;
         for (const char byte : from.value) index.packed[at++] = byte;
+    }
+    for (std::size_t bucket = 0; bucket < codemap::bucketCount; ++bucket) {
+        index.terms[bucket] = codemap::displacementTerm(codemap::knownDisplacements[bucket]);
     }
     for (std::size_t slot = 0; slot < codemap::knownSlotCount; ++slot) {
         const std::uint16_t row = codemap::knownIndex.rows[slot];
