@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/arguments.hpp"
 #include "emoji/emoji_driver.hpp"
 #include "recording_sink.hpp"
 
@@ -49,7 +50,7 @@ int main(void) {
 
 int main(int argc, char* argv[]) {
     RecordingSink out;
-    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(argc), argv);
+    const auto args = cli::argumentsAfterName(static_cast<std::size_t>(argc), argv);
     const int status = driver::runEmoji(args, out);
     std::printf(
         "#define STATUS %d\nstatic const struct { const char *text; unsigned long size; } "

@@ -1,7 +1,6 @@
 // The command line's logic, apart from the process around it. MIT licence: see LICENSE.
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -19,15 +18,6 @@ public:
 protected:
     ~OutputSink() = default;
 };
-
-// The arguments after the program's name in the vector that execve passed.
-// Kernels before Linux 5.18 let execve pass an empty vector: argc is 0 and
-// there is no name to skip.
-[[nodiscard]] constexpr std::span<const char* const> argumentsAfterName(std::size_t argc,
-                                                                        const char* const* argv) {
-    return argc > 0 ? std::span<const char* const>{argv + 1, argc - 1}
-                    : std::span<const char* const>{};
-}
 
 // The whole run over the arguments after the program's name; returns the
 // exit status instead of exiting, so that it can run in-process. It makes

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "cli/arguments.hpp"
 #include "emoji/emoji_driver.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 
     StandardOutput out;
-    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(argc), argv);
+    const auto args = cli::argumentsAfterName(static_cast<std::size_t>(argc), argv);
     // No clean-up is owed on the way out, so none is run.
     ::_exit(driver::runEmoji(args, out));
 }

@@ -49,6 +49,7 @@ target_link_options(emoji_nolibc_flags INTERFACE ${emoji_nolibc_codegen} ${emoji
 add_library(emoji_core_nolibc STATIC ${codemap_sources} emoji_driver.cpp)
 target_include_directories(emoji_core_nolibc PUBLIC
     $<TARGET_PROPERTY:codemap,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:cli,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:emoji_core,INTERFACE_INCLUDE_DIRECTORIES>)
 target_link_libraries(emoji_core_nolibc PUBLIC emoji_nolibc_flags)
 emoji_warnings(emoji_core_nolibc)

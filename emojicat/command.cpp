@@ -9,14 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
 
 namespace emojicat {
 namespace {
-
-constexpr std::string_view version = EMOJICAT_VERSION;
 
 constexpr std::string_view usage =
     "Usage: emojicat [-r] [--] [FILE...]\n"
@@ -32,19 +29,6 @@ constexpr std::string_view usage =
 // a file this large cost little more than larger ones while the buffer
 // stays in the processor's cache.
 constexpr std::size_t readSize = 128 * 1024;
-
-// Returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 // Writes the pieces in order; returns 0 or the errno of the failure.
 int writePieces(std::span<iovec> pieces) {
@@ -68,9 +52,7 @@ int writePieces(std::span<iovec> pieces) {
 }
 
 void reportFileError(std::string_view name, int error) {
-    std::string message{"emojicat: "};
-    message.append(name).append(": ").append(std::strerror(error)).append("\n");
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
+    cli::reportError(command, std::string{name} + ": " + std::strerror(error));
 }
 
 std::size_t roundUp(std::size_t size, std::size_t unit) {
@@ -173,6 +155,8 @@ private:
 
 }  // namespace
 
+const cli::Command command{"emojicat", EMOJICAT_VERSION, usage};
+
 Options parseOptions(std::span<const char* const> args) {
     Options options;
     bool optionsEnded = false;
@@ -185,14 +169,14 @@ Options parseOptions(std::span<const char* const> args) {
         } else if (word == "-r") {
             options.direction = Direction::toCodes;
         } else if (word == "-h" || word == "--help") {
-            options.action = Action::help;
+            options.request = cli::Request{cli::Request::help, {}};
             return options;
         } else if (word == "--version") {
-            options.action = Action::version;
+            options.request = cli::Request{cli::Request::version, {}};
             return options;
         } else {
-            options.action = Action::badOption;
-            options.badOption = word;
+            options.request =
+                cli::Request{cli::Request::badOption, "unknown option '" + std::string{word} + "'"};
             return options;
         }
     }
@@ -235,40 +219,9 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
     return outcome;
 }
 
-void endOnBrokenPipe() {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
-}
-
-int writeHelp() {
-    return writeAll(STDOUT_FILENO, usage);
-}
-
-int writeVersion() {
-    std::string line{"emojicat "};
-    line.append(version).append("\n");
-    return writeAll(STDOUT_FILENO, line);
-}
-
-void reportBadOption(std::string_view option) {
-    std::string message{"emojicat: unknown option '"};
-    message.append(option).append("'\n").append(usage);
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
-}
-
 void reportOutOfMemory() {
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, "emojicat: out of memory\n");
-}
-
-void reportWriteError(int error) {
-    // Should a write report EPIPE after all, the stop stays as quiet as the signal.
-    if (error == EPIPE) return;
-    std::string message{"emojicat: write error: "};
-    message.append(std::strerror(error)).append("\n");
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, message);
+    // Nothing allocated: memory has run out.
+    [[maybe_unused]] const int ignored = cli::writeAll(STDERR_FILENO, "emojicat: out of memory\n");
 }
 
 }  // namespace emojicat

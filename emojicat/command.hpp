@@ -1,25 +1,26 @@
 // The emojicat command apart from its entry point. MIT licence: see LICENSE.
 #pragma once
 
+#include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
+#include "cli/hosted_command.hpp"
 #include "emojicat/converter.hpp"
 
 namespace emojicat {
 
-inline constexpr int exitSuccess = 0;
-inline constexpr int exitFailure = 1;  // a file could not be read, or a write failed
-inline constexpr int exitUsage = 2;    // an unknown option
+inline constexpr int exitSuccess = cli::exitSuccess;
+inline constexpr int exitFailure = cli::exitFailure;  // a file could not be read, or a write failed
+inline constexpr int exitUsage = cli::exitUsage;      // an unknown option
 
-enum class Action { convert, help, version, badOption };
+// emojicat's name, version and usage.
+extern const cli::Command command;
 
 struct Options {
-    Action action = Action::convert;
+    std::optional<cli::Request> request;  // --help, --version or an unknown option
     Direction direction = Direction::toEmoji;
     std::vector<const char*> files;  // none: standard input
-    std::string_view badOption;
 };
 
 // Options may stand before or after the files, up to "--"; "-" is a file.
@@ -35,16 +36,6 @@ struct Outcome {
 // file that cannot be read on standard error and goes on with the next.
 [[nodiscard]] Outcome convertFiles(Direction direction, std::span<const char* const> files);
 
-// A reader that goes away ends the process at its next write, quietly, as
-// it ends cat; whatever signal disposition was inherited.
-void endOnBrokenPipe();
-
-// Each returns 0 or the errno of a failed write to standard output.
-[[nodiscard]] int writeHelp();
-[[nodiscard]] int writeVersion();
-
-void reportBadOption(std::string_view option);
-void reportWriteError(int error);
 void reportOutOfMemory();
 
 }  // namespace emojicat

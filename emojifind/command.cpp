@@ -3,14 +3,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 #include "emojifind/cache.hpp"
-#include "emojifind/files.hpp"
 #include "emojifind/history.hpp"
 #include "emojifind/languages.hpp"
 #include "emojifind/tone.hpp"
@@ -18,7 +14,6 @@
 namespace emojifind {
 namespace {
 
-constexpr std::string_view version = EMOJIFIND_VERSION;
 constexpr std::string_view defaultCldrDir = "/usr/share/unicode/cldr/common";
 
 constexpr std::string_view usage =
@@ -40,12 +35,6 @@ std::string_view environment(const char* name) {
     return value != nullptr ? std::string_view{value} : std::string_view{};
 }
 
-void writeError(std::string_view message) {
-    std::string line{"emojifind: "};
-    line.append(message).push_back('\n');
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, line);
-}
-
 std::optional<std::size_t> parseCount(std::string_view text) {
     std::size_t count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
@@ -55,12 +44,13 @@ std::optional<std::size_t> parseCount(std::string_view text) {
 
 Options badOption(std::string message) {
     Options options;
-    options.action = Action::badOption;
-    options.badOption = std::move(message);
+    options.request = cli::Request{cli::Request::badOption, std::move(message)};
     return options;
 }
 
 }  // namespace
+
+const cli::Command command{"emojifind", EMOJIFIND_VERSION, usage};
 
 Options parseOptions(std::span<const char* const> args) {
     Options options;
@@ -76,11 +66,11 @@ Options parseOptions(std::span<const char* const> args) {
             continue;
         }
         if (word == "-h" || word == "--help") {
-            options.action = Action::help;
+            options.request = cli::Request{cli::Request::help, {}};
             return options;
         }
         if (word == "--version") {
-            options.action = Action::version;
+            options.request = cli::Request{cli::Request::version, {}};
             return options;
         }
         // An option with a value: "-n 5" or "-n5"; "--record EMOJI".
@@ -164,45 +154,17 @@ int writeMatches(const Catalog& catalog, std::span<const Match> matches,
         out.append("\t").append(firstCode(known)).append("\t");
         out.append(catalog.name(match.entry, 0)).push_back('\n');
         if (out.size() >= 64 * 1024) {
-            if (const int error = writeAll(STDOUT_FILENO, out)) return error;
+            if (const int error = cli::writeAll(STDOUT_FILENO, out)) return error;
             out.clear();
         }
     }
-    return writeAll(STDOUT_FILENO, out);
-}
-
-void endOnBrokenPipe() {
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
-}
-
-int writeHelp() {
-    return writeAll(STDOUT_FILENO, usage);
-}
-
-int writeVersion() {
-    std::string line{"emojifind "};
-    line.append(version).append("\n");
-    return writeAll(STDOUT_FILENO, line);
-}
-
-void reportBadOption(std::string_view message) {
-    std::string text{"emojifind: "};
-    text.append(message).append("\n").append(usage);
-    [[maybe_unused]] const int ignored = writeAll(STDERR_FILENO, text);
+    return cli::writeAll(STDOUT_FILENO, out);
 }
 
 void reportBadTone(std::string_view tone) {
-    writeError("unknown skin tone '" + std::string{tone} +
-               "': use light, medium-light, medium, medium-dark, dark, or 1 to 5");
-}
-
-void reportWriteError(int error) {
-    if (error == EPIPE) return;
-    writeError(std::string{"write error: "} + std::strerror(error));
+    cli::reportError(command,
+                     "unknown skin tone '" + std::string{tone} +
+                         "': use light, medium-light, medium, medium-dark, dark, or 1 to 5");
 }
 
 }  // namespace emojifind

@@ -8,25 +8,29 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/hosted_command.hpp"
 #include "emojifind/catalog.hpp"
 #include "emojifind/search.hpp"
 
 namespace emojifind {
 
-inline constexpr int exitFound = 0;
-inline constexpr int exitNotFound = 1;  // nothing matched, or a write failed
-inline constexpr int exitUsage = 2;     // a bad option or value
+inline constexpr int exitFound = cli::exitSuccess;
+inline constexpr int exitNotFound = cli::exitFailure;  // nothing matched, or a write failed
+inline constexpr int exitUsage = cli::exitUsage;       // a bad option or value
 
-enum class Action { find, record, help, version, badOption };
+// emojifind's name, version and usage.
+extern const cli::Command command;
+
+enum class Action { find, record };
 
 struct Options {
+    std::optional<cli::Request> request;  // --help, --version or a bad option
     Action action = Action::find;
     std::optional<std::size_t> limit;  // -n
     std::optional<std::string_view> language;  // -l
     std::optional<std::string_view> tone;      // -t
     std::string_view record;                   // --record
     std::vector<std::string_view> words;
-    std::string badOption;  // the message's subject for Action::badOption
 };
 
 // Options may stand before or after the words, up to "--".
@@ -51,11 +55,6 @@ struct Settings {
 [[nodiscard]] int writeMatches(const Catalog& catalog, std::span<const Match> matches,
                                std::optional<std::size_t> limit, std::optional<char32_t> tone);
 
-void endOnBrokenPipe();
-[[nodiscard]] int writeHelp();
-[[nodiscard]] int writeVersion();
-void reportBadOption(std::string_view message);
 void reportBadTone(std::string_view tone);
-void reportWriteError(int error);
 
 }  // namespace emojifind

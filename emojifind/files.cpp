@@ -8,19 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace emojifind {
+#include "cli/hosted_command.hpp"
 
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
+namespace emojifind {
 
 bool makeDirectories(const std::string& directory) {
     for (std::size_t slash = directory.find('/', 1);; slash = directory.find('/', slash + 1)) {
@@ -34,7 +24,8 @@ bool replaceFile(const std::string& path, std::string_view bytes) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes) == 0 && ::fsync(fd) == 0;
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && cli::writeAll(fd, bytes) == 0 && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (written && closed && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
     ::unlink(temporary.c_str());

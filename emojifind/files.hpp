@@ -1,4 +1,4 @@
-// What the command, the history and the cache do with files. MIT licence:
+// What the history and the cache do with files. MIT licence:
 // see LICENSE.
 #pragma once
 
@@ -6,10 +6,6 @@
 #include <string_view>
 
 namespace emojifind {
-
-// Writes all the bytes to fd, again after an interruption. Returns 0 or the
-// errno of the failed write.
-[[nodiscard]] int writeAll(int fd, std::string_view bytes);
 
 // Makes each missing directory of an absolute path, for the user alone.
 bool makeDirectories(const std::string& directory);

@@ -1,8 +1,9 @@
 // emojifind: finds emoji by what they mean, in the user's language. MIT
 // licence: see LICENSE.
 #include <cstddef>
-#include <span>
 
+#include "cli/arguments.hpp"
+#include "cli/hosted_command.hpp"
 #include "emojifind/cache.hpp"
 #include "emojifind/command.hpp"
 #include "emojifind/history.hpp"
@@ -10,27 +11,11 @@
 
 int main(int argc, char* argv[]) {
     using namespace emojifind;
-    endOnBrokenPipe();
+    cli::endOnBrokenPipe();
 
-    const std::span<const char* const> args =
-        argc > 0 ? std::span<const char* const>{argv + 1, static_cast<std::size_t>(argc - 1)}
-                 : std::span<const char* const>{};
-    const Options options = parseOptions(args);
-    switch (options.action) {
-        case Action::help:
-        case Action::version:
-            if (const int error = options.action == Action::help ? writeHelp() : writeVersion()) {
-                reportWriteError(error);
-                return exitNotFound;
-            }
-            return exitFound;
-        case Action::badOption:
-            reportBadOption(options.badOption);
-            return exitUsage;
-        case Action::record:
-        case Action::find:
-            break;
-    }
+    const Options options =
+        parseOptions(cli::argumentsAfterName(static_cast<std::size_t>(argc), argv));
+    if (options.request) return cli::answer(command, *options.request);
 
     const Settings settings = readSettings(options);
     if (options.action == Action::record) {
@@ -53,7 +38,7 @@ int main(int argc, char* argv[]) {
         options.words.empty() ? listAll(catalog, picks)
                               : search(catalog, parseQuery(options.words, folder), picks);
     if (const int error = writeMatches(catalog, matches, options.limit, tone)) {
-        reportWriteError(error);
+        cli::reportWriteError(command, error);
         return exitNotFound;
     }
     return matches.empty() ? exitNotFound : exitFound;

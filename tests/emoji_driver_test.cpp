@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/arguments.hpp"
 #include "expected_output.hpp"
 #include "recording_sink.hpp"
 
@@ -57,14 +58,14 @@ TEST(EmojiDriverTest, ArgumentsAreThoseAfterTheProgramName) {
     const std::array<const char*, 1> none = {nullptr};
     const std::array<const char*, 2> nameOnly = {"emoji", nullptr};
     const std::array<const char*, 4> two = {"emoji", "-a", "smi", nullptr};
-    EXPECT_TRUE(driver::argumentsAfterName(0, none.data()).empty());
-    EXPECT_TRUE(driver::argumentsAfterName(1, nameOnly.data()).empty());
-    const auto args = driver::argumentsAfterName(3, two.data());
+    EXPECT_TRUE(cli::argumentsAfterName(0, none.data()).empty());
+    EXPECT_TRUE(cli::argumentsAfterName(1, nameOnly.data()).empty());
+    const auto args = cli::argumentsAfterName(3, two.data());
     EXPECT_EQ(args.data(), two.data() + 1);
     EXPECT_EQ(args.size(), 2U);
 
     RecordingSink out;
-    EXPECT_EQ(driver::runEmoji(driver::argumentsAfterName(0, none.data()), out), driver::exitFound);
+    EXPECT_EQ(driver::runEmoji(cli::argumentsAfterName(0, none.data()), out), driver::exitFound);
     EXPECT_EQ(out.bytes(), expectedUsageListing());
 }
 

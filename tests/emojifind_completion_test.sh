@@ -30,49 +30,14 @@ cases=(
     "emojifind -t da" "dark"
 )
 
-# Candidates from bash, under the shell settings $settings.
-bash_candidates() {
-    bash_completion_candidates emojifind "$1"
-}
+check_completions cases "export EMOJI_CLDR_DIR='$cldr'"
 
-fish_candidates() {
-    "${shell_env[@]}" fish -c "complete -C '$1'" | cut -f1 | sort
-}
-
-zsh_started=""
-zsh_candidates() {
-    if [[ -z $zsh_started ]]; then
-        start_shell zsh "$prefix" "zstyle ':completion:*' list-rows-first true" "LISTMAX=0" \
-            "export EMOJI_CLDR_DIR='$cldr'"
-        zsh_started=yes
-    fi
-    zsh_tab_candidates "$1"
-}
-
-# bash runs the cases under the stock settings, then under settings a user
-# may have, which must change nothing.
-settings_list=("")
-[[ $shell == bash* ]] && settings_list+=(
-    "IFS=\$'\\n'; set -u; shopt -s failglob"
-    "IFS=:; set -f; shopt -s nullglob"
+# After "--" every word is a query word: no option, no file.
+bash_cases=(
+    "emojifind -- -" ""
+    "emojifind de" ""
 )
-for settings in "${settings_list[@]}"; do
-    for ((i = 0; i < ${#cases[@]}; i += 2)); do
-        typed=${cases[i]} want=${cases[i + 1]}
-        case $shell in
-            bash | bash-completion) got=$(bash_candidates "$typed") ;;
-            fish) got=$(fish_candidates "$typed") ;;
-            zsh) got=$(zsh_candidates "$typed") ;;
-        esac
-        # fish and zsh offer no "--".
-        [[ $shell != bash* && $typed == "emojifind -" ]] && want=${want#--$'\n'}
-        check "$shell${settings:+ ($settings)}: '$typed'" "$got" "$want"
-    done
-
-    # After "--" every word is a query word: no option, no file.
-    if [[ $shell == bash* ]]; then
-        check "$shell${settings:+ ($settings)}: 'emojifind -- -'" "$(bash_candidates "emojifind -- -")" ""
-        check "$shell${settings:+ ($settings)}: 'emojifind de'" "$(bash_candidates "emojifind de")" ""
-    fi
-done
+if [[ $shell == bash* ]]; then
+    check_completions bash_cases
+fi
 finish

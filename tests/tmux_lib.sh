@@ -196,3 +196,51 @@ zsh_tab_candidates() {
         printf '%s\n' "${line##* }"
     fi
 }
+
+# completion_candidates TYPED: what $shell's completion offers for the line
+# TYPED, one per line, sorted. bash and fish are asked directly, bash under
+# the shell settings $settings; zsh is typed into, in the zsh that
+# check_completions started. Run in $work under set_shell_env $prefix.
+completion_candidates() {
+    local word=${1##* }
+    case $shell in
+        bash | bash-completion) bash_completion_candidates "${1%% *}" "$1" ;;
+        # Only the candidates that go on from the typed word: fish 4 also
+        # lists words that merely contain it (--version for -r), which Tab
+        # never inserts in place of an exact match.
+        fish)
+            "${shell_env[@]}" fish -c "complete -C '$1'" | cut -f1 |
+                awk -v n=${#word} -v w="$word" 'substr($0, 1, n) == w' | sort
+            ;;
+        zsh) zsh_tab_candidates "$1" ;;
+    esac
+}
+
+# check_completions CASES [ZSH_LINE...]: checks what completion_candidates
+# gives for each pair of the array named CASES: what is typed, then the
+# candidates, one per line, sorted. zsh, whose completion runs only in a
+# live line editor, is started once, with each ZSH_LINE. bash runs the
+# cases under the stock settings, then under settings a user may have,
+# which must change nothing.
+check_completions() {
+    local -n pairs=$1
+    shift
+    local settings_list=("") settings i typed want
+    [[ $shell == bash* ]] && settings_list+=(
+        "IFS=\$'\\n'; set -u; shopt -s failglob"
+        "IFS=:; set -f; shopt -s nullglob"
+    )
+    if [[ $shell == zsh && -z ${completion_zsh_started-} ]]; then
+        start_shell zsh "$prefix" "zstyle ':completion:*' list-rows-first true" "LISTMAX=0" "$@"
+        completion_zsh_started=yes
+    fi
+    for settings in "${settings_list[@]}"; do
+        for ((i = 0; i < ${#pairs[@]}; i += 2)); do
+            typed=${pairs[i]} want=${pairs[i + 1]}
+            # fish and zsh offer no "--"; zsh lists names as they are typed.
+            [[ $shell != bash* ]] && want=$(grep -vx -e -- <<<"$want")
+            [[ $shell == zsh ]] && want=${want//'['/'\['} && want=${want//']'/'\]'}
+            check "$shell${settings:+ ($settings)}: '$typed'" "$(completion_candidates "$typed")" "$want"
+        done
+    done
+}

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "cli/arguments.hpp"
 #include "emoji/emoji_driver.hpp"
 #include "linux_syscalls.hpp"
 
@@ -29,8 +30,8 @@ extern "C" [[noreturn, gnu::flatten, gnu::used, gnu::externally_visible]] void s
     linux_syscalls::ignoreSignal(linux_syscalls::sigpipe);
 
     StandardOutput out;
-    const auto args = driver::argumentsAfterName(static_cast<std::size_t>(stack[0]),
-                                                 reinterpret_cast<const char* const*>(stack + 1));
+    const auto args = cli::argumentsAfterName(static_cast<std::size_t>(stack[0]),
+                                              reinterpret_cast<const char* const*>(stack + 1));
     // No clean-up is owed on the way out, so none is run.
     linux_syscalls::exitGroup(driver::runEmoji(args, out));
 }
