@@ -25,7 +25,7 @@ static_assert(rowsKeepBounds(emojiRows), "a row is longer than maxKeySize or max
 // its own, so no two rows share a slot.
 constexpr bool rowsOwnTheirSlots(std::span<const EmojiRow> rows) {
     for (const EmojiRow& row : rows) {
-        const std::uint16_t known = knownIndex.rows[knownSlot(row.key)];
+        const std::uint16_t known = knownIndex.keys[knownSlot(row.key)];
         if (known == 0 || knownEmojiRows[known - 1U].key != row.key) {
             return false;
         }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "emojicat/form_index.hpp"
 #include "emojicat/forward_index.hpp"
 #include "emojicat/known_rows.hpp"
 #include "emojicat/reverse_index.hpp"
@@ -162,6 +163,7 @@ namespace {
 
 constexpr ForwardIndex forwardIndex = buildForwardIndex();
 constexpr ReverseIndex reverseIndex = buildReverseIndex();
+constexpr FormIndex formIndex = buildFormIndex();
 
 // A name holds 1 to this many bytes, between the two colons of its key.
 constexpr std::size_t maxNameSize = longestKey - 2;
@@ -216,7 +218,8 @@ bool allNameBytes(std::string_view bytes) {
     const std::uint64_t hash =
         codemap::keyHash(size, loadLittle(window) & mask,
                          loadLittle(window + codemap::lastWordAt(size)) & mask);
-    return codemap::slotAfter(hash, forwardIndex.terms[codemap::bucketOf(hash)]);
+    return codemap::KnownIndex::slotAfter(hash,
+                                         forwardIndex.terms[codemap::KnownIndex::bucketOf(hash)]);
 }
 
 // A colon that may open a code, the size of the key it would open, and the
@@ -262,19 +265,17 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
         const std::size_t stepEnd = std::min(size, step + stepSize);
         for (std::size_t base = step; base < stepEnd; base += blockSize) {
             std::uint64_t marks = marksOf(windows.at(base)).openers;
-            const auto found = static_cast<std::size_t>(std::popcount(marks));
             // Most blocks hold at most four: they are listed without a branch.
             for (std::size_t k = 0; k < 4; ++k) {
-                opens[openCount + k].open = static_cast<std::uint32_t>(
+                opens[openCount].open = static_cast<std::uint32_t>(
                     base + static_cast<std::size_t>(std::countr_zero(marks)));
+                openCount += marks != 0 ? 1 : 0;
                 marks &= marks - 1;
             }
-            for (std::size_t k = 4; marks != 0; ++k) {
-                opens[openCount + k].open = static_cast<std::uint32_t>(
+            for (; marks != 0; marks &= marks - 1) {
+                opens[openCount++].open = static_cast<std::uint32_t>(
                     base + static_cast<std::size_t>(std::countr_zero(marks)));
-                marks &= marks - 1;
             }
-            openCount += found;
         }
 
         // The lookups in two passes, each short enough that many run at once.
@@ -505,6 +506,38 @@ Match longestEmoji(std::string_view text, std::size_t start) {
     return best;
 }
 
+// The code of the emoji that the `size` bytes at window spell exactly, in
+// one of the forms that formIndex holds; 0 for any other bytes. The window
+// holds 64 readable bytes.
+// The masks that keep the first n bytes of four words.
+constexpr std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> formMasks = [] {
+    std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> masks{};
+    for (std::size_t size = 0; size <= formWindowSize; ++size) {
+        for (std::size_t part = 0; part < 4; ++part) {
+            masks[size][part] = firstBytesOf(size > 8 * part ? size - 8 * part : 0);
+        }
+    }
+    return masks;
+}();
+
+std::uint16_t usualFormCode(const char* window, std::size_t size) {
+    std::array<std::uint64_t, 4> words{};
+    for (std::size_t part = 0; part < words.size(); ++part) {
+        words[part] = loadLittle(window + 8 * part) & formMasks[size][part];
+    }
+    using Hash = detail::FormHash;
+    const std::uint64_t hash = formHash(size, words);
+    const char* const form =
+        formIndex.packed.data() +
+        formIndex.slots[Hash::slotAfter(hash, formIndex.terms[Hash::bucketOf(hash)])];
+    // Both tests are made, with no branch between them.
+    const bool same = (static_cast<unsigned char>(form[0]) == size) &
+                      ((~equalMask(window, form + 3) & ((std::uint64_t{1} << size) - 1)) == 0);
+    const auto code = static_cast<std::uint16_t>(static_cast<unsigned char>(form[1]) |
+                                                 static_cast<unsigned char>(form[2]) << 8);
+    return same ? code : 0;
+}
+
 bool isKeycapBase(char byte) {
     return byte == '#' || byte == '*' || (byte >= '0' && byte <= '9');
 }
@@ -520,6 +553,7 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
     // keycap begins with a multi-byte sequence, and a keycap's ASCII base
     // is followed by one, so only clusters with a lead byte need a look.
     const char* const bytes = text.data();
+    const Windows windows{text};
     std::size_t copied = 0;  // text[copied, ...) is still to be written out
     std::size_t pos = 0;     // text[0, pos) is settled, and pos begins a cluster
     std::size_t consumed = text.size();
@@ -558,6 +592,19 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
         // a keycap's base before it may begin the cluster.
         const bool startsHere = lead == pos || !isKeycapBase(bytes[lead - 1]);
         if (startsHere) {
+            // Most often the emoji is all the text holds up to the next
+            // ASCII byte, in one of its usual forms.
+            const char* const window = windows.at(lead);
+            const auto run = static_cast<std::size_t>(std::countr_zero(~highMask(window)));
+            const std::uint16_t usual =
+                run <= formWindowSize && lead + run < text.size() ? usualFormCode(window, run) : 0;
+            if (usual != 0) {
+                settle(lead);
+                const char* const name = reverseIndex.codes.data() + usual - 1;
+                writer.converted<codeBlockSize>(name + 1, static_cast<unsigned char>(name[0]));
+                copied = pos = lead + run;
+                return pos;
+            }
             const Match match = longestEmoji(text, lead);
             if (match.code != 0 && match.end < text.size() &&
                 static_cast<unsigned char>(bytes[match.end]) < 0x80) {

@@ -61,10 +61,10 @@ constexpr ForwardIndex buildForwardIndex() {
         for (const char byte : from.value) index.packed[at++] = byte;
     }
     for (std::size_t bucket = 0; bucket < codemap::bucketCount; ++bucket) {
-        index.terms[bucket] = codemap::displacementTerm(codemap::knownDisplacements[bucket]);
+        index.terms[bucket] = codemap::KnownIndex::term(codemap::knownDisplacements[bucket]);
     }
     for (std::size_t slot = 0; slot < codemap::knownSlotCount; ++slot) {
-        const std::uint16_t row = codemap::knownIndex.rows[slot];
+        const std::uint16_t row = codemap::knownIndex.keys[slot];
         if (row != 0) index.slots[slot] = offsets[row - 1U];
     }
     return index;

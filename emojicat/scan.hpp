@@ -74,6 +74,15 @@ inline std::uint64_t portableLeadMask(const char* block) {
     return leads;
 }
 
+// The bytes above ASCII.
+inline std::uint64_t portableHighMask(const char* block) {
+    std::uint64_t high = 0;
+    for (unsigned part = 0; part < blockSize / 8; ++part) {
+        high |= gatherHighBits(loadLittle(block + 8 * part) & highBit) << (8 * part);
+    }
+    return high;
+}
+
 // One bit per byte of two 64-byte stretches, set where they hold the same byte.
 inline std::uint64_t portableEqualMask(const char* a, const char* b) {
     std::uint64_t equal = 0;
@@ -143,6 +152,16 @@ inline std::uint64_t leadMask(const char* block) {
         leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lead))} << (16 * part);
     }
     return leads;
+}
+
+inline std::uint64_t highMask(const char* block) {
+    std::uint64_t high = 0;
+    for (unsigned part = 0; part < blockSize / 16; ++part) {
+        high |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part))))}
+                << (16 * part);
+    }
+    return high;
 }
 
 inline std::uint64_t equalMask(const char* a, const char* b) {
@@ -269,6 +288,13 @@ inline std::uint64_t leadMask(const char* block) {
                    vcgeq_u8(vld1q_u8(bytes + 32), low), vcgeq_u8(vld1q_u8(bytes + 48), low));
 }
 
+inline std::uint64_t highMask(const char* block) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
+    const uint8x16_t high = vdupq_n_u8(0x80);
+    return bitsOf(vcgeq_u8(vld1q_u8(bytes), high), vcgeq_u8(vld1q_u8(bytes + 16), high),
+                  vcgeq_u8(vld1q_u8(bytes + 32), high), vcgeq_u8(vld1q_u8(bytes + 48), high));
+}
+
 inline std::uint64_t equalMask(const char* a, const char* b) {
     const auto* left = reinterpret_cast<const std::uint8_t*>(a);
     const auto* right = reinterpret_cast<const std::uint8_t*>(b);
@@ -307,6 +333,10 @@ inline std::uint64_t leadMask(const char* block) {
 
 inline ColonMarks colonMarks(const char* block) {
     return portableColonMarks(block);
+}
+
+inline std::uint64_t highMask(const char* block) {
+    return portableHighMask(block);
 }
 
 inline std::uint64_t equalMask(const char* a, const char* b) {

@@ -1,0 +1,150 @@
+// The emoji as text most often holds them, fully qualified or with no
+// U+FE0F at all, each with its code: one lookup finds the emoji that a run of
+// bytes between two ASCII bytes spells. MIT licence: see LICENSE.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "codemap/perfect_hash.hpp"
+#include "emojicat/reverse_index.hpp"
+
+namespace emojicat {
+
+// A form is hashed as a window of this many bytes, masked to its size.
+inline constexpr std::size_t formWindowSize = 32;
+static_assert(longestValue <= formWindowSize);
+
+constexpr std::uint64_t firstBytesOf(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
+// Hashes a form's size and its four words, masked to the form. Each word is
+// multiplied on its own, so that the four multiplications run at once.
+constexpr std::uint64_t formHash(std::size_t size, const std::array<std::uint64_t, 4>& words) {
+    return ((words[0] * 0x9E3779B97F4A7C15ULL) ^ (words[1] * 0xC2B2AE3D27D4EB4FULL) ^
+            (words[2] * 0x165667B19E3779F9ULL) ^ (words[3] * 0xD6E8FEB86659FD93ULL) ^ size) *
+           0xFF51AFD7ED558CCDULL;
+}
+
+constexpr std::uint64_t wordAt(std::string_view bytes, std::size_t at) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8 && at + i < bytes.size(); ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
+    }
+    return word;
+}
+
+constexpr std::uint64_t formHash(std::string_view form) {
+    return formHash(form.size(),
+                    {wordAt(form, 0), wordAt(form, 8), wordAt(form, 16), wordAt(form, 24)});
+}
+
+namespace detail {
+
+constexpr std::size_t formCount() {
+    std::size_t count = 0;
+    for (std::size_t node = 0; node < trieNodeCount; ++node) {
+        if (draft.nodes[node].row == 0) continue;
+        const std::string_view value = knownRows[draft.nodes[node].row - 1U].value;
+        // Text by default, an emoji needs its U+FE0F.
+        const bool bareToo = bareValue(value).view() != value && !draft.nodes[node].textDefault;
+        count += bareToo ? 2 : 1;
+    }
+    return count;
+}
+
+inline constexpr std::size_t formTotal = formCount();
+
+// The value of each node where one ends, fully qualified as the first name
+// with that value has it, and without its U+FE0F where it has one and needs
+// none, each with the node's code.
+struct Forms {
+    std::array<std::string_view, formTotal> bytes{};
+    std::array<std::uint16_t, formTotal> codes{};
+    std::array<BareValue, formTotal> bare{};
+    std::array<bool, formTotal> isBare{};
+};
+
+constexpr Forms listForms() {
+    Forms forms;
+    std::size_t count = 0;
+    // Codes are laid out in node order, as buildReverseIndex does.
+    std::size_t codeAt = 0;
+    for (std::size_t node = 0; node < trieNodeCount; ++node) {
+        if (draft.nodes[node].row == 0) continue;
+        const std::string_view key = knownRows[draft.nodes[node].row - 1U].key;
+        const std::string_view value = knownRows[draft.nodes[node].row - 1U].value;
+        const auto code = static_cast<std::uint16_t>(codeAt + 1);
+        codeAt += 1 + key.size();
+        const BareValue bare = bareValue(value);
+        forms.bytes[count] = value;
+        forms.codes[count++] = code;
+        if (bare.view() != value && !draft.nodes[node].textDefault) {
+            forms.bare[count] = bare;
+            forms.isBare[count] = true;
+            forms.codes[count++] = code;
+        }
+    }
+    return forms;
+}
+
+inline constexpr Forms forms = listForms();
+
+constexpr std::string_view formAt(std::size_t form) {
+    return forms.isBare[form] ? forms.bare[form].view() : forms.bytes[form];
+}
+
+constexpr std::array<std::uint64_t, formTotal> formHashes() {
+    std::array<std::uint64_t, formTotal> hashes{};
+    for (std::size_t form = 0; form < formTotal; ++form) hashes[form] = formHash(formAt(form));
+    return hashes;
+}
+
+using FormHash = codemap::PerfectHash<10, 13>;
+inline constexpr FormHash formHashIndex = codemap::buildPerfectHash<10, 13>(formHashes());
+static_assert(formHashIndex.perfect, "no displacement separates the forms of a bucket");
+
+constexpr std::size_t packedFormsSize() {
+    std::size_t size = 3;
+    for (std::size_t form = 0; form < formTotal; ++form) size += 3 + formAt(form).size();
+    return size + 64;
+}
+
+}  // namespace detail
+
+// The forms laid out by the hash's slots: each is its size, its code (as in
+// ReverseIndex::nodes) in two bytes, then its bytes; zero bytes after the
+// last let any be read as a 64-byte block.
+struct FormIndex {
+    std::array<std::uint64_t, detail::FormHash::bucketCount> terms{};
+    // The offset of a slot's form in `packed`; 0 is a form that matches nothing.
+    std::array<std::uint16_t, detail::FormHash::slotCount> slots{};
+    std::array<char, detail::packedFormsSize()> packed{};
+};
+
+static_assert(detail::packedFormsSize() < 65536);
+
+constexpr FormIndex buildFormIndex() {
+    FormIndex index;
+    for (std::size_t bucket = 0; bucket < detail::FormHash::bucketCount; ++bucket) {
+        index.terms[bucket] = detail::FormHash::term(detail::formHashIndex.displacements[bucket]);
+    }
+    std::size_t at = 3;  // after the form that matches nothing
+    for (std::size_t slot = 0; slot < detail::FormHash::slotCount; ++slot) {
+        const std::uint16_t form = detail::formHashIndex.keys[slot];
+        if (form == 0) continue;
+        const std::string_view bytes = detail::formAt(form - 1U);
+        const std::uint16_t code = detail::forms.codes[form - 1U];
+        index.slots[slot] = static_cast<std::uint16_t>(at);
+        index.packed[at++] = static_cast<char>(bytes.size());
+        index.packed[at++] = static_cast<char>(code & 0xFFU);
+        index.packed[at++] = static_cast<char>(code >> 8);
+        for (const char byte : bytes) index.packed[at++] = byte;
+    }
+    return index;
+}
+
+}  // namespace emojicat
