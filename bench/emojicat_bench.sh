@@ -8,7 +8,9 @@
 # packages ship (fetched with `npm pack` here, never committed), repeated to
 # the same size. Every program reads the file on standard input and writes
 # to /dev/null; the runs are interleaved, each binary is read again before
-# each run, and the medians are reported.
+# each run, and the medians are reported. The visit loop is the copy loop
+# that also visits each colon (with -r, each byte that begins a character
+# beyond ASCII): what any conversion must do at the least, for scale.
 # Usage: bench/emojicat_bench.sh [MEGABYTES] [ROUNDS] [PEER_ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,6 +27,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DEMOJI_BENCH=ON -DBUILD
 cmake --build "$build" -j8 >/dev/null
 emojicat=$build/emojicat
 cc -O2 -static -o "$work/copy_loop" "$root/bench/copy_loop.c"
+cc -O2 -static -o "$work/visit_floor" "$root/bench/visit_floor.c"
 
 # The real text: CHANGELOG files of packages that have nothing to do with
 # emoji, at pinned versions.
@@ -80,8 +83,10 @@ programs=()
 for text in log real; do
     programs+=(
         "copy loop$s$text.txt${s}no$s$work/copy_loop"
+        "visit loop$s$text.txt${s}no$s$work/visit_floor"
         "emojicat$s$text.txt${s}no$s$emojicat"
         "copy loop$s$text.emoji.txt${s}no$s$work/copy_loop"
+        "visit loop -r$s$text.emoji.txt${s}no$s$work/visit_floor$s-r"
         "emojicat -r$s$text.emoji.txt${s}no$s$emojicat$s-r"
         "cat F | cat$s$text.txt${s}pipe${s}cat"
         "cat F | emojicat$s$text.txt${s}pipe$s$emojicat"
