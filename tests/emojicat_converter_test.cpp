@@ -353,16 +353,26 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
         std::uint64_t colons = 0;
         std::uint64_t leads = 0;
         std::uint64_t openers = 0;
+        std::uint64_t high = 0;
+        // The block against itself shifted by one byte: equal where a byte
+        // repeats the one before it.
+        std::uint64_t repeats = 0;
         for (std::size_t i = 0; i < emojicat::blockSize; ++i) {
             const auto byte = static_cast<unsigned char>(block[i]);
             const auto next = static_cast<unsigned char>(block[i + 1]);
             if (byte == ':') colons |= std::uint64_t{1} << i;
             if (byte >= 0xC0) leads |= std::uint64_t{1} << i;
+            if (byte >= 0x80) high |= std::uint64_t{1} << i;
+            if (byte == next) repeats |= std::uint64_t{1} << i;
             // Every byte that may begin a name: '+', '-', and '0' to 0x7F.
             if (byte == ':' && (next == '+' || next == '-' || (next >= '0' && next <= 0x7F)))
                 openers |= std::uint64_t{1} << i;
         }
         ASSERT_EQ(emojicat::colonMask(block.data()), colons) << round;
+        ASSERT_EQ(emojicat::highMask(block.data()), high) << round;
+        ASSERT_EQ(emojicat::portableHighMask(block.data()), high) << round;
+        ASSERT_EQ(emojicat::equalMask(block.data(), block.data() + 1), repeats) << round;
+        ASSERT_EQ(emojicat::portableEqualMask(block.data(), block.data() + 1), repeats) << round;
         ASSERT_EQ(emojicat::leadMask(block.data()), leads) << round;
         ASSERT_EQ(emojicat::portableColonMask(block.data()), colons) << round;
         ASSERT_EQ(emojicat::portableLeadMask(block.data()), leads) << round;
@@ -374,6 +384,8 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
         ASSERT_EQ(portable.openers, openers) << round;
 #if defined(__x86_64__)
         if (emojicat::hasAvx2()) {
+            ASSERT_EQ(emojicat::avx2ColonMask(block.data()), colons) << round;
+            ASSERT_EQ(emojicat::avx2EqualMask(block.data(), block.data() + 1), repeats) << round;
             const emojicat::ColonMarks avx2 = emojicat::avx2ColonMarks(block.data());
             ASSERT_EQ(avx2.colons, colons) << round;
             ASSERT_EQ(avx2.openers, openers) << round;
