@@ -265,6 +265,8 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
         const std::size_t stepEnd = std::min(size, step + stepSize);
         for (std::size_t base = step; base < stepEnd; base += blockSize) {
             std::uint64_t marks = marksOf(windows.at(base)).openers;
+            // In most text most blocks hold none.
+            if (marks == 0) continue;
             // Most blocks hold at most four: they are listed without a branch.
             for (std::size_t k = 0; k < 4; ++k) {
                 opens[openCount].open = static_cast<std::uint32_t>(
