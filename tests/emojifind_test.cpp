@@ -152,13 +152,15 @@ TEST(EmojifindQueries, French) {
 
 TEST(EmojifindQueries, ShortNameInTheLanguage) {
     if (!cldrInstalled()) GTEST_SKIP() << "needs Debian's unicode-cldr-core";
-    const Catalog& german = catalogFor({"de"});
+    const std::vector<std::string> inGerman{"de"};
+    const Catalog& german = catalogFor(inGerman);
     const std::ptrdiff_t cat = knownEmojiIndex("\U0001F408");
     ASSERT_GE(cat, 0);
     EXPECT_EQ(german.name(static_cast<std::size_t>(cat), 0), "Katze");
     EXPECT_EQ(catalogFor({}).name(static_cast<std::size_t>(cat), 0), "cat");
     // de_CH merges over de: its own spelling where it has one, de's elsewhere.
-    const Catalog& swiss = catalogFor({"de_CH"});
+    const std::vector<std::string> inSwissGerman{"de_CH"};
+    const Catalog& swiss = catalogFor(inSwissGerman);
     const std::ptrdiff_t tram = knownEmojiIndex("\U0001F68A");
     ASSERT_GE(tram, 0);
     EXPECT_EQ(swiss.name(static_cast<std::size_t>(tram), 0), "Strassenbahn");
@@ -469,7 +471,8 @@ TEST_F(EmojifindHistory, UnwritableDirectoryIsLetBe) {
 }
 
 TEST_F(EmojifindHistory, PicksRankFirstWithinATier) {
-    const Catalog& catalog = catalogFor({});
+    const std::vector<std::string> inEnglish;
+    const Catalog& catalog = catalogFor(inEnglish);
     std::vector<Picks> picks(Catalog::size());
     const auto pick = [&](const std::string& emoji, std::uint32_t count, std::uint32_t last) {
         picks[static_cast<std::size_t>(knownEmojiIndex(emoji))] = {count, last};
