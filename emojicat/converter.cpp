@@ -225,8 +225,8 @@ bool allNameBytes(std::string_view bytes) {
 // A colon that may open a code, the size of the key it would open, and the
 // entry that key would have.
 struct Candidate {
-    std::uint32_t open;
-    std::uint32_t keySize;
+    std::size_t open;
+    std::size_t keySize;
     std::size_t entry;
 };
 
@@ -244,8 +244,9 @@ struct Hit {
 //
 // Codes may stand a few bytes apart, and whether a colon opens one is a
 // guess that fails too often: a stretch of the text is done in three passes
-// without a branch on the text, one that lists the colons that may open a
-// code, one that looks each up and keeps the codes, and one that writes them.
+// with no branch on what a colon opens, one that lists the colons that may
+// open a code, one that looks each up and keeps the codes, and one that
+// writes them.
 template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const char*),
           std::uint64_t (*equalAt)(const char*, const char*)>
 [[gnu::always_inline]] inline std::size_t codesToEmojiWith(std::string_view in, bool atEnd,
@@ -269,14 +270,12 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
             if (marks == 0) continue;
             // Most blocks hold at most four: they are listed without a branch.
             for (std::size_t k = 0; k < 4; ++k) {
-                opens[openCount].open = static_cast<std::uint32_t>(
-                    base + static_cast<std::size_t>(std::countr_zero(marks)));
+                opens[openCount].open = base + static_cast<std::size_t>(std::countr_zero(marks));
                 openCount += marks != 0 ? 1 : 0;
                 marks &= marks - 1;
             }
             for (; marks != 0; marks &= marks - 1) {
-                opens[openCount++].open = static_cast<std::uint32_t>(
-                    base + static_cast<std::size_t>(std::countr_zero(marks)));
+                opens[openCount++].open = base + static_cast<std::size_t>(std::countr_zero(marks));
             }
         }
 
@@ -287,7 +286,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
             // has a single byte.
             const auto nameSize = static_cast<std::size_t>(std::countr_zero(colonsAt(window + 1)));
             const std::size_t keySize = nameSize <= maxNameSize ? nameSize + 2 : 1;
-            opens[i].keySize = static_cast<std::uint32_t>(keySize);
+            opens[i].keySize = keySize;
             opens[i].entry = forwardIndex.slots[slotOf(window, keySize)];
         }
         std::size_t hitCount = 0;
@@ -333,7 +332,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2,bmi,popcnt")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd,
+[[gnu::target("avx2,bmi")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd,
                                                                 Writer& out) {
     return codesToEmojiWith<avx2ColonMarks, avx2ColonMask, avx2EqualMask>(in, atEnd, out);
 }
@@ -508,9 +507,6 @@ Match longestEmoji(std::string_view text, std::size_t start) {
     return best;
 }
 
-// The code of the emoji that the `size` bytes at window spell exactly, in
-// one of the forms that formIndex holds; 0 for any other bytes. The window
-// holds 64 readable bytes.
 // The masks that keep the first n bytes of four words.
 constexpr std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> formMasks = [] {
     std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> masks{};
@@ -522,6 +518,9 @@ constexpr std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> formMasks
     return masks;
 }();
 
+// The code of the emoji that the `size` bytes at window spell exactly, in
+// one of the forms that formIndex holds; 0 for any other bytes. The window
+// holds 64 readable bytes.
 std::uint16_t usualFormCode(const char* window, std::size_t size) {
     std::array<std::uint64_t, 4> words{};
     for (std::size_t part = 0; part < words.size(); ++part) {

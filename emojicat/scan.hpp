@@ -250,10 +250,9 @@ inline ColonMarks colonMarks(const char* block) {
     return std::uint64_t{high} << 32 | low;
 }
 
-// The AVX2 path also counts and finds bits with BMI1's instructions.
+// The AVX2 path also finds and clears bits with BMI1's instructions.
 inline bool hasAvx2() {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-           __builtin_cpu_supports("popcnt");
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 #endif
 
