@@ -24,8 +24,7 @@ struct PerfectHash {
         return displacement * 0xC2B2AE3D27D4EB4FULL;
     }
     static constexpr std::size_t slotAfter(std::uint64_t hash, std::uint64_t term) {
-        return static_cast<std::size_t>(((hash + term) * 0x165667B19E3779F9ULL) >>
-                                        (64 - slotBits));
+        return static_cast<std::size_t>(((hash + term) * 0x165667B19E3779F9ULL) >> (64 - slotBits));
     }
     [[nodiscard]] constexpr std::size_t slotOf(std::uint64_t hash) const {
         return slotAfter(hash, term(displacements[bucketOf(hash)]));

@@ -215,11 +215,10 @@ bool allNameBytes(std::string_view bytes) {
     // The key's first and last word; in a key shorter than a word both
     // are its bytes.
     const std::uint64_t mask = firstBytes(size);
-    const std::uint64_t hash =
-        codemap::keyHash(size, loadLittle(window) & mask,
-                         loadLittle(window + codemap::lastWordAt(size)) & mask);
+    const std::uint64_t hash = codemap::keyHash(
+        size, loadLittle(window) & mask, loadLittle(window + codemap::lastWordAt(size)) & mask);
     return codemap::KnownIndex::slotAfter(hash,
-                                         forwardIndex.terms[codemap::KnownIndex::bucketOf(hash)]);
+                                          forwardIndex.terms[codemap::KnownIndex::bucketOf(hash)]);
 }
 
 // A colon that may open a code, the size of the key it would open, and the
@@ -253,8 +252,8 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
                                                            Writer& out) {
     const std::size_t size = in.size();
     const Windows windows{in};
-    std::size_t copied = 0;  // in[copied, ...) is still to be written out
-    std::size_t taken = 0;   // one past the closing colon of the last code taken
+    std::size_t copied = 0;                // in[copied, ...) is still to be written out
+    std::size_t taken = 0;                 // one past the closing colon of the last code taken
     std::size_t closed = ~std::size_t{0};  // the closing colon of the last code taken
     constexpr std::size_t stepSize = 32 * blockSize;
     // Every byte of a block may be a colon that opens a code; four more are
@@ -333,7 +332,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
 
 #if defined(__x86_64__)
 [[gnu::target("avx2,bmi")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd,
-                                                                Writer& out) {
+                                                         Writer& out) {
     return codesToEmojiWith<avx2ColonMarks, avx2ColonMask, avx2EqualMask>(in, atEnd, out);
 }
 #endif

@@ -233,8 +233,8 @@ inline ColonMarks colonMarks(const char* block) {
 
 [[gnu::target("avx2")]] inline std::uint64_t avx2ColonMask(const char* block) {
     const __m256i colon = _mm256_set1_epi8(':');
-    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), colon)));
+    const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(block)), colon)));
     const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32)), colon)));
     return std::uint64_t{high} << 32 | low;
