@@ -56,17 +56,6 @@ public:
         out_.used_ = static_cast<std::size_t>(at_ - out_.room_.data());
     }
 
-    // Unchanged input. With `roomy`, from may be read and the room written
-    // gapBlockSize bytes past the start whatever the size.
-    void stretch(const char* from, std::size_t size, bool roomy) {
-        if (size >= Output::longStretch) {
-            endRun();
-            add(from, size);
-        } else {
-            at_ = roomy ? putGap(at_, from, size) : put(at_, from, size);
-        }
-    }
-
     // Unchanged input read through windows, in blocks of Windows::reach
     // bytes, written at `at`, which is returned moved past it: the room is
     // written up to a block past the end. A long stretch is referenced.
@@ -84,6 +73,9 @@ public:
         } while (done < size);
         return at + size;
     }
+    void gap(const Windows& windows, std::size_t from, std::size_t size) {
+        at_ = gap(at_, windows, from, size);
+    }
 
     // Where the next output goes. Bytes written through a local copy of it
     // cannot be taken for writes to it, which the compiler would otherwise
@@ -98,10 +90,6 @@ public:
         at_ += size;
     }
 
-    // Most text between two codes is shorter than this: it is copied as one
-    // block, without a branch on its size.
-    static constexpr std::size_t gapBlockSize = 64;
-
 private:
     void endRun() {
         if (at_ != run_) add(run_, static_cast<std::size_t>(at_ - run_));
@@ -109,43 +97,6 @@ private:
     }
     void add(const char* from, std::size_t size) {
         out_.pieces_[out_.count_++] = {const_cast<char*>(from), size};
-    }
-
-    // Copies size bytes, from sizeof(Word) to twice that many, as two
-    // overlapping words.
-    template <typename Word>
-    static void copyEnds(char* out, const char* from, std::size_t size) {
-        Word head;
-        Word tail;
-        std::memcpy(&head, from, sizeof head);
-        std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
-        std::memcpy(out, &head, sizeof head);
-        std::memcpy(out + size - sizeof tail, &tail, sizeof tail);
-    }
-
-    // Copies without a call for the short pieces text is mostly made of.
-    static char* put(char* out, const char* from, std::size_t size) {
-        if (size > 32) {
-            std::memcpy(out, from, size);
-        } else if (size >= 16) {
-            copyEnds<std::array<char, 16>>(out, from, size);
-        } else if (size >= 8) {
-            copyEnds<std::uint64_t>(out, from, size);
-        } else if (size >= 4) {
-            copyEnds<std::uint32_t>(out, from, size);
-        } else if (size > 0) {
-            out[0] = from[0];
-            out[size / 2] = from[size / 2];
-            out[size - 1] = from[size - 1];
-        }
-        return out + size;
-    }
-
-    static char* putGap(char* out, const char* from, std::size_t size) {
-        std::memcpy(out, from, gapBlockSize);
-        if (size > gapBlockSize)
-            std::memcpy(out + gapBlockSize, from + gapBlockSize, size - gapBlockSize);
-        return out + size;
     }
 
     Output& out_;
@@ -188,8 +139,7 @@ static_assert(maxNameSize + 1 <= maxHeldBack);
 // A cluster that may still become an emoji: its bytes, each code point
 // with a U+FE0F, and the ASCII byte of a keycap.
 static_assert(longestMatch + 1 <= maxHeldBack);
-static_assert(Output::slack >=
-              std::max({Writer::gapBlockSize, Windows::reach, valueBlockSize, codeBlockSize}));
+static_assert(Output::slack >= std::max({Windows::reach, valueBlockSize, codeBlockSize}));
 static_assert(maxNameSize + 2 < 64 && 64 + 1 <= Windows::reach);
 
 constexpr std::array<bool, 256> nameBytes = [] {
@@ -326,7 +276,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
             if (open >= taken && allNameBytes(in.substr(open + 1))) consumed = open;
         }
     }
-    out.moveTo(out.gap(out.cursor(), windows, copied, consumed - copied));
+    out.gap(windows, copied, consumed - copied);
     return consumed;
 }
 
@@ -558,9 +508,8 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
     std::size_t pos = 0;     // text[0, pos) is settled, and pos begins a cluster
     std::size_t consumed = text.size();
     bool stopped = false;  // at a cluster that the end of the text leaves open
-    const auto roomyAt = [&](std::size_t at) { return at + Writer::gapBlockSize <= text.size(); };
     const auto settle = [&](std::size_t upTo) {
-        writer.stretch(bytes + copied, upTo - copied, roomyAt(copied));
+        writer.gap(windows, copied, upTo - copied);
         copied = upTo;
     };
 
