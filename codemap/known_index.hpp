@@ -24,14 +24,6 @@ constexpr std::uint64_t keyHash(std::size_t size, std::uint64_t first, std::uint
     return (first ^ ((last << 29) | (last >> 35)) ^ size) * 0x9E3779B97F4A7C15ULL;
 }
 
-constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
-    }
-    return word;
-}
-
 // Where the last word of a key starts.
 constexpr std::size_t lastWordAt(std::size_t size) {
     return size >= 8 ? size - 8 : 0;

@@ -8,8 +8,24 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace codemap {
+
+// The first 8 bytes, or fewer, as a little-endian word: what a scanner loads
+// from its input and masks with firstBytes.
+constexpr std::uint64_t littleEndianWord(std::string_view bytes) {
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+        word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    return word;
+}
+
+// A mask that keeps the first `count` bytes of a little-endian word.
+constexpr std::uint64_t firstBytes(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
 
 template <unsigned bucketBits, unsigned slotBits>
 struct PerfectHash {
@@ -25,9 +41,6 @@ struct PerfectHash {
     }
     static constexpr std::size_t slotAfter(std::uint64_t hash, std::uint64_t term) {
         return static_cast<std::size_t>(((hash + term) * 0x165667B19E3779F9ULL) >> (64 - slotBits));
-    }
-    [[nodiscard]] constexpr std::size_t slotOf(std::uint64_t hash) const {
-        return slotAfter(hash, term(displacements[bucketOf(hash)]));
     }
 
     std::array<std::uint16_t, bucketCount> displacements{};

@@ -164,7 +164,7 @@ bool allNameBytes(std::string_view bytes) {
 [[gnu::always_inline]] inline std::size_t slotOf(const char* window, std::size_t size) {
     // The key's first and last word; in a key shorter than a word both
     // are its bytes.
-    const std::uint64_t mask = firstBytes(size);
+    const std::uint64_t mask = codemap::firstBytes(size);
     const std::uint64_t hash = codemap::keyHash(
         size, loadLittle(window) & mask, loadLittle(window + codemap::lastWordAt(size)) & mask);
     return codemap::KnownIndex::slotAfter(hash,
@@ -461,7 +461,7 @@ constexpr std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> formMasks
     std::array<std::array<std::uint64_t, 4>, formWindowSize + 1> masks{};
     for (std::size_t size = 0; size <= formWindowSize; ++size) {
         for (std::size_t part = 0; part < 4; ++part) {
-            masks[size][part] = firstBytesOf(size > 8 * part ? size - 8 * part : 0);
+            masks[size][part] = codemap::firstBytes(size > 8 * part ? size - 8 * part : 0);
         }
     }
     return masks;

@@ -3,6 +3,7 @@
 // bytes between two ASCII bytes spells. MIT licence: see LICENSE.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +18,6 @@ namespace emojicat {
 inline constexpr std::size_t formWindowSize = 32;
 static_assert(longestValue <= formWindowSize);
 
-constexpr std::uint64_t firstBytesOf(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
-
 // Hashes a form's size and its four words, masked to the form. Each word is
 // multiplied on its own, so that the four multiplications run at once.
 constexpr std::uint64_t formHash(std::size_t size, const std::array<std::uint64_t, 4>& words) {
@@ -29,17 +26,11 @@ constexpr std::uint64_t formHash(std::size_t size, const std::array<std::uint64_
            0xFF51AFD7ED558CCDULL;
 }
 
-constexpr std::uint64_t wordAt(std::string_view bytes, std::size_t at) {
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8 && at + i < bytes.size(); ++i) {
-        word |= std::uint64_t{static_cast<unsigned char>(bytes[at + i])} << (8 * i);
-    }
-    return word;
-}
-
 constexpr std::uint64_t formHash(std::string_view form) {
-    return formHash(form.size(),
-                    {wordAt(form, 0), wordAt(form, 8), wordAt(form, 16), wordAt(form, 24)});
+    const auto wordAt = [form](std::size_t at) {
+        return codemap::littleEndianWord(form.substr(std::min(at, form.size())));
+    };
+    return formHash(form.size(), {wordAt(0), wordAt(8), wordAt(16), wordAt(24)});
 }
 
 namespace detail {

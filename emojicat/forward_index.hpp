@@ -20,10 +20,6 @@ inline constexpr std::size_t keyWindowSize = 64;
 inline constexpr std::size_t paddedValueSize = 64;
 static_assert(longestKey <= keyWindowSize && longestValue <= paddedValueSize);
 
-constexpr std::uint64_t firstBytes(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
-}
-
 // The rows, packed one after another so that the whole index stays small
 // enough to keep in cache while text streams past: the key's size, the
 // value's size, the key, the value. The zero bytes at the end let every
