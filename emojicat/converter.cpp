@@ -114,7 +114,7 @@ namespace {
 
 constexpr ForwardIndex forwardIndex = buildForwardIndex();
 constexpr ReverseIndex reverseIndex = buildReverseIndex();
-constexpr FormIndex formIndex = buildFormIndex();
+constexpr FormIndex formIndex = buildFormIndex(reverseIndex);
 
 // A name holds 1 to this many bytes, between the two colons of its key.
 constexpr std::size_t maxNameSize = longestKey - 2;

@@ -35,62 +35,56 @@ constexpr std::uint64_t formHash(std::string_view form) {
 
 namespace detail {
 
+// An emoji that is text by default needs its U+FE0F: it has no bare form.
+constexpr bool hasBareForm(std::size_t node) {
+    const std::string_view value = knownRows[draft.nodes[node].row - 1U].value;
+    return bareValue(value).view() != value && !draft.nodes[node].textDefault;
+}
+
 constexpr std::size_t formCount() {
     std::size_t count = 0;
     for (std::size_t node = 0; node < trieNodeCount; ++node) {
-        if (draft.nodes[node].row == 0) continue;
-        const std::string_view value = knownRows[draft.nodes[node].row - 1U].value;
-        // Text by default, an emoji needs its U+FE0F.
-        const bool bareToo = bareValue(value).view() != value && !draft.nodes[node].textDefault;
-        count += bareToo ? 2 : 1;
+        if (draft.nodes[node].row != 0) count += hasBareForm(node) ? 2 : 1;
     }
     return count;
 }
 
 inline constexpr std::size_t formTotal = formCount();
 
-// The value of each node where one ends, fully qualified as the first name
-// with that value has it, and without its U+FE0F where it has one and needs
-// none, each with the node's code.
-struct Forms {
-    std::array<std::string_view, formTotal> bytes{};
-    std::array<std::uint16_t, formTotal> codes{};
-    std::array<BareValue, formTotal> bare{};
-    std::array<bool, formTotal> isBare{};
+// A form of the value of a trie node where one ends.
+struct Form {
+    std::array<char, formWindowSize> bytes{};
+    std::size_t size = 0;
+    std::uint16_t node = 0;
+
+    [[nodiscard]] constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
-constexpr Forms listForms() {
-    Forms forms;
+// Each value fully qualified, as the first name with that value has it, and
+// without its U+FE0F where it has one and may go without.
+constexpr std::array<Form, formTotal> listForms() {
+    std::array<Form, formTotal> forms{};
     std::size_t count = 0;
-    // Codes are laid out in node order, as buildReverseIndex does.
-    std::size_t codeAt = 0;
+    const auto add = [&](std::string_view bytes, std::size_t node) {
+        Form& form = forms[count++];
+        for (const char byte : bytes) form.bytes[form.size++] = byte;
+        form.node = static_cast<std::uint16_t>(node);
+    };
     for (std::size_t node = 0; node < trieNodeCount; ++node) {
         if (draft.nodes[node].row == 0) continue;
-        const std::string_view key = knownRows[draft.nodes[node].row - 1U].key;
         const std::string_view value = knownRows[draft.nodes[node].row - 1U].value;
-        const auto code = static_cast<std::uint16_t>(codeAt + 1);
-        codeAt += 1 + key.size();
-        const BareValue bare = bareValue(value);
-        forms.bytes[count] = value;
-        forms.codes[count++] = code;
-        if (bare.view() != value && !draft.nodes[node].textDefault) {
-            forms.bare[count] = bare;
-            forms.isBare[count] = true;
-            forms.codes[count++] = code;
-        }
+        add(value, node);
+        if (hasBareForm(node)) add(bareValue(value).view(), node);
     }
     return forms;
 }
 
-inline constexpr Forms forms = listForms();
-
-constexpr std::string_view formAt(std::size_t form) {
-    return forms.isBare[form] ? forms.bare[form].view() : forms.bytes[form];
-}
+inline constexpr std::array<Form, formTotal> forms = listForms();
 
 constexpr std::array<std::uint64_t, formTotal> formHashes() {
     std::array<std::uint64_t, formTotal> hashes{};
-    for (std::size_t form = 0; form < formTotal; ++form) hashes[form] = formHash(formAt(form));
+    for (std::size_t form = 0; form < formTotal; ++form)
+        hashes[form] = formHash(forms[form].view());
     return hashes;
 }
 
@@ -100,7 +94,7 @@ static_assert(formHashIndex.perfect, "no displacement separates the forms of a b
 
 constexpr std::size_t packedFormsSize() {
     std::size_t size = 3;
-    for (std::size_t form = 0; form < formTotal; ++form) size += 3 + formAt(form).size();
+    for (const Form& form : forms) size += 3 + form.size;
     return size + 64;
 }
 
@@ -118,22 +112,23 @@ struct FormIndex {
 
 static_assert(detail::packedFormsSize() < 65536);
 
-constexpr FormIndex buildFormIndex() {
+// The codes are those of `reverse`, the index that the forms' nodes are of.
+constexpr FormIndex buildFormIndex(const ReverseIndex& reverse) {
     FormIndex index;
     for (std::size_t bucket = 0; bucket < detail::FormHash::bucketCount; ++bucket) {
         index.terms[bucket] = detail::FormHash::term(detail::formHashIndex.displacements[bucket]);
     }
     std::size_t at = 3;  // after the form that matches nothing
     for (std::size_t slot = 0; slot < detail::FormHash::slotCount; ++slot) {
-        const std::uint16_t form = detail::formHashIndex.keys[slot];
-        if (form == 0) continue;
-        const std::string_view bytes = detail::formAt(form - 1U);
-        const std::uint16_t code = detail::forms.codes[form - 1U];
+        const std::uint16_t key = detail::formHashIndex.keys[slot];
+        if (key == 0) continue;
+        const detail::Form& form = detail::forms[key - 1U];
+        const std::uint16_t code = reverse.nodes[form.node].code;
         index.slots[slot] = static_cast<std::uint16_t>(at);
-        index.packed[at++] = static_cast<char>(bytes.size());
+        index.packed[at++] = static_cast<char>(form.size);
         index.packed[at++] = static_cast<char>(code & 0xFFU);
         index.packed[at++] = static_cast<char>(code >> 8);
-        for (const char byte : bytes) index.packed[at++] = byte;
+        for (const char byte : form.view()) index.packed[at++] = byte;
     }
     return index;
 }
