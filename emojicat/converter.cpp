@@ -196,7 +196,7 @@ struct Hit {
 // with no branch on what a colon opens, one that lists the colons that may
 // open a code, one that looks each up and keeps the codes, and one that
 // writes them.
-template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const char*),
+template <std::uint64_t (*openersOf)(const char*), std::uint64_t (*colonsAt)(const char*),
           std::uint64_t (*equalAt)(const char*, const char*)>
 [[gnu::always_inline]] inline std::size_t codesToEmojiWith(std::string_view in, bool atEnd,
                                                            Writer& out) {
@@ -214,7 +214,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
         std::size_t openCount = 0;
         const std::size_t stepEnd = std::min(size, step + stepSize);
         for (std::size_t base = step; base < stepEnd; base += blockSize) {
-            std::uint64_t marks = marksOf(windows.at(base)).openers;
+            std::uint64_t marks = openersOf(windows.at(base));
             // In most text most blocks hold none.
             if (marks == 0) continue;
             // Most blocks hold at most four: they are listed without a branch.
@@ -283,7 +283,7 @@ template <ColonMarks (*marksOf)(const char*), std::uint64_t (*colonsAt)(const ch
 #if defined(__x86_64__)
 [[gnu::target("avx2,bmi")]] std::size_t codesToEmojiAvx2(std::string_view in, bool atEnd,
                                                          Writer& out) {
-    return codesToEmojiWith<avx2ColonMarks, avx2ColonMask, avx2EqualMask>(in, atEnd, out);
+    return codesToEmojiWith<avx2OpenerMask, avx2ColonMask, avx2EqualMask>(in, atEnd, out);
 }
 #endif
 
@@ -292,7 +292,7 @@ std::size_t codesToEmoji(std::string_view in, bool atEnd, Writer& out) {
     static const bool avx2 = hasAvx2();
     if (avx2) return codesToEmojiAvx2(in, atEnd, out);
 #endif
-    return codesToEmojiWith<colonMarks, colonMask, equalMask>(in, atEnd, out);
+    return codesToEmojiWith<openerMask, colonMask, equalMask>(in, atEnd, out);
 }
 
 // A code point that is not valid UTF-8: each of its bytes stands alone,

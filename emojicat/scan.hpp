@@ -97,20 +97,15 @@ constexpr bool mayBeginName(char byte) {
     return (byte >= '0' && static_cast<unsigned char>(byte) < 0x80) || byte == '+' || byte == '-';
 }
 
-// A block's colons, and those of them that may open a code.
-struct ColonMarks {
-    std::uint64_t openers;
-    std::uint64_t colons;
-};
-
-inline ColonMarks portableColonMarks(const char* block) {
+// A block's colons that may open a code.
+inline std::uint64_t portableOpenerMask(const char* block) {
     const std::uint64_t colons = portableColonMask(block);
     std::uint64_t openers = colons;
     for (std::uint64_t left = colons; left != 0; left &= left - 1) {
         const auto at = static_cast<unsigned>(std::countr_zero(left));
         if (!mayBeginName(block[at + 1])) openers &= ~(std::uint64_t{1} << at);
     }
-    return {openers, colons};
+    return openers;
 }
 
 #if defined(__SSE2__)
@@ -177,14 +172,14 @@ inline std::uint64_t equalMask(const char* a, const char* b) {
 
 // Colons before a byte that may begin a name. A text's colons are mostly in
 // URLs and after words, before '/' and ' ': they are ruled out here.
-inline ColonMarks colonMarks(const char* block) {
+inline std::uint64_t openerMask(const char* block) {
     // Without a branch: in text with colons here and there, whether a block
     // holds one is a guess that fails too often.
     const __m128i colon = _mm_set1_epi8(':');
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i plus = _mm_set1_epi8('+');
     const __m128i minus = _mm_set1_epi8('-');
-    ColonMarks marks{0, 0};
+    std::uint64_t openers = 0;
     for (unsigned part = 0; part < blockSize / 16; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
         const __m128i next =
@@ -194,25 +189,23 @@ inline ColonMarks colonMarks(const char* block) {
             _mm_or_si128(_mm_cmpgt_epi8(next, slash),
                          _mm_or_si128(_mm_cmpeq_epi8(next, plus), _mm_cmpeq_epi8(next, minus)));
         const __m128i colons = _mm_cmpeq_epi8(bytes, colon);
-        marks.openers |= std::uint64_t{static_cast<std::uint16_t>(
-                             _mm_movemask_epi8(_mm_and_si128(colons, begins)))}
-                         << (16 * part);
-        marks.colons |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(colons))}
-                        << (16 * part);
+        openers |= std::uint64_t{static_cast<std::uint16_t>(
+                       _mm_movemask_epi8(_mm_and_si128(colons, begins)))}
+                   << (16 * part);
     }
-    return marks;
+    return openers;
 }
 
 #if defined(__x86_64__)
 
 // The same with AVX2, for the processors that have it (hasAvx2), chosen
 // while running: the build stays for every x86-64.
-[[gnu::target("avx2")]] inline ColonMarks avx2ColonMarks(const char* block) {
+[[gnu::target("avx2")]] inline std::uint64_t avx2OpenerMask(const char* block) {
     const __m256i colon = _mm256_set1_epi8(':');
     const __m256i slash = _mm256_set1_epi8('/');
     const __m256i plus = _mm256_set1_epi8('+');
     const __m256i minus = _mm256_set1_epi8('-');
-    ColonMarks marks{0, 0};
+    std::uint64_t openers = 0;
     for (unsigned part = 0; part < blockSize / 32; ++part) {
         const __m256i bytes =
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
@@ -222,13 +215,11 @@ inline ColonMarks colonMarks(const char* block) {
             _mm256_cmpgt_epi8(next, slash),
             _mm256_or_si256(_mm256_cmpeq_epi8(next, plus), _mm256_cmpeq_epi8(next, minus)));
         const __m256i colons = _mm256_cmpeq_epi8(bytes, colon);
-        marks.openers |= std::uint64_t{static_cast<std::uint32_t>(
-                             _mm256_movemask_epi8(_mm256_and_si256(colons, begins)))}
-                         << (32 * part);
-        marks.colons |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(colons))}
-                        << (32 * part);
+        openers |= std::uint64_t{static_cast<std::uint32_t>(
+                       _mm256_movemask_epi8(_mm256_and_si256(colons, begins)))}
+                   << (32 * part);
     }
-    return marks;
+    return openers;
 }
 
 [[gnu::target("avx2")]] inline std::uint64_t avx2ColonMask(const char* block) {
@@ -311,13 +302,10 @@ inline uint8x16_t openersOf(const std::uint8_t* bytes) {
     return vandq_u8(vceqq_u8(vld1q_u8(bytes), vdupq_n_u8(':')), begins);
 }
 
-inline ColonMarks colonMarks(const char* block) {
+inline std::uint64_t openerMask(const char* block) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(block);
-    const uint8x16_t colon = vdupq_n_u8(':');
-    return {marksOf(openersOf(bytes), openersOf(bytes + 16), openersOf(bytes + 32),
-                    openersOf(bytes + 48)),
-            bitsOf(vceqq_u8(vld1q_u8(bytes), colon), vceqq_u8(vld1q_u8(bytes + 16), colon),
-                   vceqq_u8(vld1q_u8(bytes + 32), colon), vceqq_u8(vld1q_u8(bytes + 48), colon))};
+    return marksOf(openersOf(bytes), openersOf(bytes + 16), openersOf(bytes + 32),
+                   openersOf(bytes + 48));
 }
 
 #else
@@ -330,8 +318,8 @@ inline std::uint64_t leadMask(const char* block) {
     return portableLeadMask(block);
 }
 
-inline ColonMarks colonMarks(const char* block) {
-    return portableColonMarks(block);
+inline std::uint64_t openerMask(const char* block) {
+    return portableOpenerMask(block);
 }
 
 inline std::uint64_t highMask(const char* block) {

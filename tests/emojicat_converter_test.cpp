@@ -376,19 +376,13 @@ TEST(EmojicatScanTest, MasksMarkColonsAndLeadBytes) {
         ASSERT_EQ(emojicat::leadMask(block.data()), leads) << round;
         ASSERT_EQ(emojicat::portableColonMask(block.data()), colons) << round;
         ASSERT_EQ(emojicat::portableLeadMask(block.data()), leads) << round;
-        const emojicat::ColonMarks marks = emojicat::colonMarks(block.data());
-        const emojicat::ColonMarks portable = emojicat::portableColonMarks(block.data());
-        ASSERT_EQ(marks.colons, colons) << round;
-        ASSERT_EQ(marks.openers, openers) << round;
-        ASSERT_EQ(portable.colons, colons) << round;
-        ASSERT_EQ(portable.openers, openers) << round;
+        ASSERT_EQ(emojicat::openerMask(block.data()), openers) << round;
+        ASSERT_EQ(emojicat::portableOpenerMask(block.data()), openers) << round;
 #if defined(__x86_64__)
         if (emojicat::hasAvx2()) {
             ASSERT_EQ(emojicat::avx2ColonMask(block.data()), colons) << round;
             ASSERT_EQ(emojicat::avx2EqualMask(block.data(), block.data() + 1), repeats) << round;
-            const emojicat::ColonMarks avx2 = emojicat::avx2ColonMarks(block.data());
-            ASSERT_EQ(avx2.colons, colons) << round;
-            ASSERT_EQ(avx2.openers, openers) << round;
+            ASSERT_EQ(emojicat::avx2OpenerMask(block.data()), openers) << round;
         }
 #endif
     }
