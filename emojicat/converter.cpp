@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "emojicat/form_index.hpp"
 #include "emojicat/forward_index.hpp"
