@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a build tree of its own and prints its path.
-# Usage: tools/build_deb.sh [BUILD_DIR [CMAKE_ARGUMENT...]]   (default: build-deb)
+# Usage: tools/build_deb.sh [-a arm64] [BUILD_DIR [CMAKE_ARGUMENT...]]
+# (default: build-deb, or build-deb-arm64 for arm64, cross-built on x86-64
+# with what `tools/deps.sh arm64` installs)
 #
 # The package never carries emoji linked statically with glibc, which Debian
 # Policy 10.1 forbids. It is compiled with Debian's own flags (hardening
@@ -9,7 +11,23 @@
 # two builds with the same value are byte for byte the same.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath -m "${1:-$root/build-deb}")
+cross=()
+default_build=$root/build-deb
+if [[ ${1-} == -a ]]; then
+    [[ ${2-} == arm64 && $(dpkg --print-architecture) != arm64 ]] || {
+        echo "tools/build_deb.sh: -a takes arm64, on another architecture" >&2
+        exit 2
+    }
+    # dpkg-buildflags and dpkg-shlibdeps (which cpack runs) read the host
+    # architecture from here.
+    export DEB_HOST_ARCH=arm64 DEB_HOST_MULTIARCH=aarch64-linux-gnu
+    # The toolchain's search path for running under qemu-user is in its
+    # initial linker flags, which Debian's below replace.
+    cross=(--toolchain "$root/cmake/aarch64-linux-gnu.cmake" -DCPACK_DEBIAN_PACKAGE_ARCHITECTURE=arm64)
+    default_build=$root/build-deb-arm64
+    shift 2
+fi
+build=$(realpath -m "${1:-$default_build}")
 shift $(($# > 0))
 
 # Which emoji the .deb carries: the one without a C library where the build
@@ -20,7 +38,7 @@ deb_build=(-DEMOJI_STATIC_LINK=OFF)
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # Neither the source's nor the build tree's path may end up in the binary.
 prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
-cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" \
+cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" "${cross[@]}" \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
 # As dpkg-buildpackage does: time stamps from the latest changelog entry,
