@@ -197,14 +197,10 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
     for (const char* name : files) {
         const bool isStandardInput = std::string_view{name} == "-";
         const int fd = isStandardInput ? STDIN_FILENO : ::open(name, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            reportFileError(name, errno);
-            outcome.unreadFile = true;
-            continue;
-        }
-        Stream::Result result = stream.convertFile(fd);
-        if (!isStandardInput) ::close(fd);
-        // What was read before a read error goes out before its message.
+        Stream::Result result = fd < 0 ? Stream::Result{errno, 0} : stream.convertFile(fd);
+        if (fd >= 0 && !isStandardInput) ::close(fd);
+        // What was read before a file that cannot be opened or read goes out
+        // before its message.
         if (result.readError != 0 && result.writeError == 0) result.writeError = stream.finish();
         if (result.writeError != 0) {
             outcome.writeError = result.writeError;

@@ -146,6 +146,28 @@ TEST_F(EmojicatCommandTest, UnreadableFilesAreReportedAndSkipped) {
     EXPECT_EQ(result.status, 1);
 }
 
+// Standard output and error together: each message stands after all that
+// was read before it, the held-back end of the file before too.
+TEST_F(EmojicatCommandTest, MessagesFollowWhatWasReadBefore) {
+    struct Expected {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Expected> cases = {
+        {{"split1", "missing", "split2"},
+         "ends in :taemojicat: missing: No such file or directory\nda: here\n"},
+        {{"split1", ".", "split2"}, "ends in :taemojicat: .: Is a directory\nda: here\n"},
+    };
+    for (const Expected& c : cases) {
+        std::vector<std::string> args = {"-c", "cd \"$1\" && shift && exec \"$0\" \"$@\" 2>&1",
+                                         program, dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = runCommand("/bin/sh", args);
+        EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
+    }
+}
+
 TEST_F(EmojicatCommandTest, HelpVersionAndUnknownOptions) {
     struct Expected {
         std::vector<std::string> args;
