@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -37,6 +38,7 @@ int writePieces(std::span<iovec> pieces) {
         ssize_t written = ::writev(STDOUT_FILENO, pieces.data(), count);
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN && cli::waitUntilReady(STDOUT_FILENO, POLLOUT)) continue;
             return errno;
         }
         while (!pieces.empty() && static_cast<std::size_t>(written) >= pieces.front().iov_len) {
@@ -117,6 +119,7 @@ public:
             const ssize_t got = ::read(fd, buffers_.readArea(), readSize);
             if (got < 0) {
                 if (errno == EINTR) continue;
+                if (errno == EAGAIN && cli::waitUntilReady(fd, POLLIN)) continue;
                 return {errno, 0};
             }
             if (got == 0) return {};

@@ -326,6 +326,48 @@ TEST_F(EmojicatCommandTest, OutputComesAsInputArrives) {
     }
 }
 
+// A pipe that another process has made non-blocking is waited for, as a
+// blocking one is: the output of a file that outgrows the pipe while it is
+// read slowly, then standard input that is written only after that.
+TEST_F(EmojicatCommandTest, NonBlockingPipesAreWaitedFor) {
+    const std::string big(1 << 20, 'x');
+    write("big", big);
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe2(toChild, O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_NONBLOCK), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toChild[0], STDIN_FILENO);
+        ::dup2(fromChild[1], STDOUT_FILENO);
+        for (int fd = 3; fd < 64; ++fd) ::close(fd);
+        ::execl(program.c_str(), program.c_str(), path("big").c_str(), "-", nullptr);
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    std::string got;
+    bool written = false;
+    pollfd ready{fromChild[0], POLLIN, 0};
+    while (::poll(&ready, 1, 20'000) == 1) {
+        char buffer[4096];
+        const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+        if (!written && got.size() == big.size()) {
+            ASSERT_EQ(::write(toChild[1], ":tada:\n", 7), 7);
+            ::close(toChild[1]);
+            written = true;
+        }
+    }
+    if (!written) ::close(toChild[1]);
+    ::close(fromChild[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(sameText(got, big + tada + "\n"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Runs emojicat with SIGPIPE blocked, ignored or both by the parent, its
 // standard output a pipe that nobody reads.
 int endingSignal(const std::vector<std::string>& args, bool block, bool ignore) {
