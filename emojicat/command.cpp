@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -156,6 +157,31 @@ private:
     std::size_t held_ = 0;
 };
 
+// Standard output, when it is a regular file. Read from where its offset
+// stands, it would grow with each write as fast as it is read, or be
+// overwritten before it is read.
+class OutputFile {
+public:
+    OutputFile() {
+        struct stat status {};
+        regular_ = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+    }
+
+    // Whether fd reads this file and has bytes left to read.
+    [[nodiscard]] bool isReadBy(int fd) const {
+        struct stat status {};
+        return regular_ && ::fstat(fd, &status) == 0 && status.st_dev == device_ &&
+               status.st_ino == inode_ && ::lseek(fd, 0, SEEK_CUR) < status.st_size;
+    }
+
+private:
+    bool regular_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+};
+
 }  // namespace
 
 const cli::Command command{"emojicat", EMOJICAT_VERSION, usage};
@@ -197,22 +223,27 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
         return outcome;
     }
     Stream stream{direction, buffers};
+    const OutputFile output;
     for (const char* name : files) {
         const bool isStandardInput = std::string_view{name} == "-";
         const int fd = isStandardInput ? STDIN_FILENO : ::open(name, O_RDONLY | O_CLOEXEC);
-        Stream::Result result = fd < 0 ? Stream::Result{errno, 0} : stream.convertFile(fd);
+        const bool readsOutput = fd >= 0 && output.isReadBy(fd);
+        Stream::Result result = fd < 0        ? Stream::Result{errno, 0}
+                                : readsOutput ? Stream::Result{}
+                                              : stream.convertFile(fd);
         if (fd >= 0 && !isStandardInput) ::close(fd);
         // What was read before a file that cannot be opened or read goes out
         // before its message.
-        if (result.readError != 0 && result.writeError == 0) result.writeError = stream.finish();
+        if ((result.readError != 0 || readsOutput) && result.writeError == 0)
+            result.writeError = stream.finish();
         if (result.writeError != 0) {
             outcome.writeError = result.writeError;
             return outcome;
         }
-        if (result.readError != 0) {
-            reportFileError(name, result.readError);
-            outcome.unreadFile = true;
-        }
+        if (result.readError != 0) reportFileError(name, result.readError);
+        if (readsOutput)
+            cli::reportError(command, std::string{name} + ": input file is output file");
+        if (result.readError != 0 || readsOutput) outcome.unreadFile = true;
     }
     outcome.writeError = stream.finish();
     return outcome;

@@ -168,6 +168,40 @@ TEST_F(EmojicatCommandTest, MessagesFollowWhatWasReadBefore) {
     }
 }
 
+// A file that is also the output, with bytes still to read, would grow as
+// fast as it is read: it is reported and left as it was, and the other files
+// are converted. (The limit on the file's size stops a run that loops.)
+TEST_F(EmojicatCommandTest, TheOutputFileIsNotReadFrom) {
+    struct Expected {
+        std::string redirections;  // of standard input and output, to the file "out"
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+        std::string out;  // what the file holds afterwards
+    };
+    const std::string message = ": input file is output file\n";
+    const std::string before = "two :smile:\n";
+    const std::vector<Expected> cases = {
+        {"<out >>out", {"out", "a"}, "emojicat: out" + message, 1, before + "one " + tada + "\n"},
+        {"<out >>out", {"-r", "-", "a"}, "emojicat: -" + message, 1, before + "one :tada:\n"},
+        {"1<>out", {"out"}, "emojicat: out" + message, 1, before},
+        {">out", {"out", "a"}, "", 0, "one " + tada + "\n"},
+    };
+    for (const Expected& c : cases) {
+        write("out", before);
+        std::vector<std::string> args = {
+            "-c", "cd \"$1\" && shift && ulimit -f 64 && exec \"$0\" \"$@\" " + c.redirections,
+            program, dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = runCommand("/bin/sh", args);
+        EXPECT_EQ(result.err, c.err) << c.redirections;
+        EXPECT_EQ(result.status, c.status) << c.redirections;
+        std::ifstream file(path("out"), std::ios::binary);
+        EXPECT_TRUE(sameText(std::string{std::istreambuf_iterator<char>{file}, {}}, c.out))
+            << c.redirections;
+    }
+}
+
 TEST_F(EmojicatCommandTest, HelpVersionAndUnknownOptions) {
     struct Expected {
         std::vector<std::string> args;
