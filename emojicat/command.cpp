@@ -101,6 +101,11 @@ private:
     std::size_t piecesAt_ = 0;
 };
 
+bool isRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // One text made of the files in turn: what a conversion leaves unconsumed
 // waits just before the read area, so that the next read continues it.
 class Stream {
@@ -115,7 +120,10 @@ public:
 
     // Converts all that an open file holds, writing the output of each read
     // before the next one, so that text arriving on a pipe comes out at once.
+    // A short read of a regular file is its end, where the text goes on in
+    // the next file, not a pause of a writer.
     Result convertFile(int fd) {
+        const bool mayPause = !isRegularFile(fd);
         while (true) {
             const ssize_t got = ::read(fd, buffers_.readArea(), readSize);
             if (got < 0) {
@@ -126,8 +134,8 @@ public:
             if (got == 0) return {};
             // A short read is where a writer may pause.
             const auto size = static_cast<std::size_t>(got);
-            if (const int error = convert(size, size == readSize ? TextEnd::more : TextEnd::pause))
-                return {0, error};
+            const TextEnd end = size < readSize && mayPause ? TextEnd::pause : TextEnd::more;
+            if (const int error = convert(size, end)) return {0, error};
         }
     }
 

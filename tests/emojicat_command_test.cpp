@@ -87,6 +87,8 @@ protected:
         write("split2", "da: here\n");
         write("emoji", "\U0001F44D ok\n");
         write("-r", ":tada:");
+        write("heart", "I \u2764\uFE0F");
+        write("fire", "\u200D\U0001F525\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -126,6 +128,9 @@ TEST_F(EmojicatCommandTest, FilesAndStandardInput) {
         {{"-r"}, "emoji", ":+1: ok\n"},
         {{"--", "-r"}, "/dev/null", tada},
         {{"-r", "--", "-r", "emoji"}, "/dev/null", ":tada::+1: ok\n"},
+        // The end of a file is no pause: the emoji goes on in the next file.
+        {{"-r", "heart", "fire"}, "/dev/null", "I :heart_on_fire:\n"},
+        {{"-r", "-", "fire"}, "heart", "I :heart_on_fire:\n"},
     };
     for (const Expected& c : cases) {
         const CommandResult result = run(c.args, c.in);
