@@ -240,10 +240,10 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
                                 : readsOutput ? Stream::Result{}
                                               : stream.convertFile(fd);
         if (fd >= 0 && !isStandardInput) ::close(fd);
+        const bool unread = result.readError != 0 || readsOutput;
         // What was read before a file that cannot be opened or read goes out
         // before its message.
-        if ((result.readError != 0 || readsOutput) && result.writeError == 0)
-            result.writeError = stream.finish();
+        if (unread && result.writeError == 0) result.writeError = stream.finish();
         if (result.writeError != 0) {
             outcome.writeError = result.writeError;
             return outcome;
@@ -251,7 +251,7 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
         if (result.readError != 0) reportFileError(name, result.readError);
         if (readsOutput)
             cli::reportError(command, std::string{name} + ": input file is output file");
-        if (result.readError != 0 || readsOutput) outcome.unreadFile = true;
+        outcome.unreadFile = outcome.unreadFile || unread;
     }
     outcome.writeError = stream.finish();
     return outcome;
