@@ -1,6 +1,7 @@
 // MIT licence: see LICENSE.
 #include "cli/hosted_command.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,11 +31,20 @@ void endOnBrokenPipe() {
     sigprocmask(SIG_UNBLOCK, &pipeSignal, nullptr);
 }
 
+bool waitUntilReady(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    while (::poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
 int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN && waitUntilReady(fd, POLLOUT)) continue;
             return errno;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));

@@ -30,8 +30,15 @@ struct Request {
 // it ends cat; whatever signal disposition was inherited.
 void endOnBrokenPipe();
 
-// Writes all the bytes to fd, again after an interruption. Returns 0 or the
-// errno of the failed write.
+// Waits until fd is ready for events (POLLIN, POLLOUT): a descriptor that
+// another process sharing it made non-blocking is waited for, as a blocking
+// one would be, after a read or a write failed with EAGAIN. Returns false,
+// errno set, when poll fails.
+[[nodiscard]] bool waitUntilReady(int fd, short events);
+
+// Writes all the bytes to fd, again after an interruption and, on a
+// non-blocking fd, once it is ready. Returns 0 or the errno of the failed
+// write.
 [[nodiscard]] int writeAll(int fd, std::string_view bytes);
 
 // Writes --help's text or the version to standard output, or reports the

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -37,6 +39,7 @@ int writePieces(std::span<iovec> pieces) {
         ssize_t written = ::writev(STDOUT_FILENO, pieces.data(), count);
         if (written < 0) {
             if (errno == EINTR) continue;
+            if (errno == EAGAIN && cli::waitUntilReady(STDOUT_FILENO, POLLOUT)) continue;
             return errno;
         }
         while (!pieces.empty() && static_cast<std::size_t>(written) >= pieces.front().iov_len) {
@@ -98,6 +101,11 @@ private:
     std::size_t piecesAt_ = 0;
 };
 
+bool isRegularFile(int fd) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // One text made of the files in turn: what a conversion leaves unconsumed
 // waits just before the read area, so that the next read continues it.
 class Stream {
@@ -112,18 +120,22 @@ public:
 
     // Converts all that an open file holds, writing the output of each read
     // before the next one, so that text arriving on a pipe comes out at once.
+    // A short read of a regular file is its end, where the text goes on in
+    // the next file, not a pause of a writer.
     Result convertFile(int fd) {
+        const bool mayPause = !isRegularFile(fd);
         while (true) {
             const ssize_t got = ::read(fd, buffers_.readArea(), readSize);
             if (got < 0) {
                 if (errno == EINTR) continue;
+                if (errno == EAGAIN && cli::waitUntilReady(fd, POLLIN)) continue;
                 return {errno, 0};
             }
             if (got == 0) return {};
             // A short read is where a writer may pause.
             const auto size = static_cast<std::size_t>(got);
-            if (const int error = convert(size, size == readSize ? TextEnd::more : TextEnd::pause))
-                return {0, error};
+            const TextEnd end = size < readSize && mayPause ? TextEnd::pause : TextEnd::more;
+            if (const int error = convert(size, end)) return {0, error};
         }
     }
 
@@ -151,6 +163,31 @@ private:
     const Buffers& buffers_;
     Output out_;
     std::size_t held_ = 0;
+};
+
+// Standard output, when it is a regular file. Read from where its offset
+// stands, it would grow with each write as fast as it is read, or be
+// overwritten before it is read.
+class OutputFile {
+public:
+    OutputFile() {
+        struct stat status {};
+        regular_ = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+        device_ = status.st_dev;
+        inode_ = status.st_ino;
+    }
+
+    // Whether fd reads this file and has bytes left to read.
+    [[nodiscard]] bool isReadBy(int fd) const {
+        struct stat status {};
+        return regular_ && ::fstat(fd, &status) == 0 && status.st_dev == device_ &&
+               status.st_ino == inode_ && ::lseek(fd, 0, SEEK_CUR) < status.st_size;
+    }
+
+private:
+    bool regular_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 }  // namespace
@@ -194,26 +231,27 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
         return outcome;
     }
     Stream stream{direction, buffers};
+    const OutputFile output;
     for (const char* name : files) {
         const bool isStandardInput = std::string_view{name} == "-";
         const int fd = isStandardInput ? STDIN_FILENO : ::open(name, O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            reportFileError(name, errno);
-            outcome.unreadFile = true;
-            continue;
-        }
-        Stream::Result result = stream.convertFile(fd);
-        if (!isStandardInput) ::close(fd);
-        // What was read before a read error goes out before its message.
-        if (result.readError != 0 && result.writeError == 0) result.writeError = stream.finish();
+        const bool readsOutput = fd >= 0 && output.isReadBy(fd);
+        Stream::Result result = fd < 0        ? Stream::Result{errno, 0}
+                                : readsOutput ? Stream::Result{}
+                                              : stream.convertFile(fd);
+        if (fd >= 0 && !isStandardInput) ::close(fd);
+        const bool unread = result.readError != 0 || readsOutput;
+        // What was read before a file that cannot be opened or read goes out
+        // before its message.
+        if (unread && result.writeError == 0) result.writeError = stream.finish();
         if (result.writeError != 0) {
             outcome.writeError = result.writeError;
             return outcome;
         }
-        if (result.readError != 0) {
-            reportFileError(name, result.readError);
-            outcome.unreadFile = true;
-        }
+        if (result.readError != 0) reportFileError(name, result.readError);
+        if (readsOutput)
+            cli::reportError(command, std::string{name} + ": input file is output file");
+        outcome.unreadFile = outcome.unreadFile || unread;
     }
     outcome.writeError = stream.finish();
     return outcome;

@@ -87,6 +87,8 @@ protected:
         write("split2", "da: here\n");
         write("emoji", "\U0001F44D ok\n");
         write("-r", ":tada:");
+        write("heart", "I \u2764\uFE0F");
+        write("fire", "\u200D\U0001F525\n");
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -126,6 +128,9 @@ TEST_F(EmojicatCommandTest, FilesAndStandardInput) {
         {{"-r"}, "emoji", ":+1: ok\n"},
         {{"--", "-r"}, "/dev/null", tada},
         {{"-r", "--", "-r", "emoji"}, "/dev/null", ":tada::+1: ok\n"},
+        // The end of a file is no pause: the emoji goes on in the next file.
+        {{"-r", "heart", "fire"}, "/dev/null", "I :heart_on_fire:\n"},
+        {{"-r", "-", "fire"}, "heart", "I :heart_on_fire:\n"},
     };
     for (const Expected& c : cases) {
         const CommandResult result = run(c.args, c.in);
@@ -144,6 +149,62 @@ TEST_F(EmojicatCommandTest, UnreadableFilesAreReportedAndSkipped) {
               "emojicat: .: Is a directory\n"
               "emojicat: a/x: Not a directory\n");
     EXPECT_EQ(result.status, 1);
+}
+
+// Standard output and error together: each message stands after all that
+// was read before it, the held-back end of the file before too.
+TEST_F(EmojicatCommandTest, MessagesFollowWhatWasReadBefore) {
+    struct Expected {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Expected> cases = {
+        {{"split1", "missing", "split2"},
+         "ends in :taemojicat: missing: No such file or directory\nda: here\n"},
+        {{"split1", ".", "split2"}, "ends in :taemojicat: .: Is a directory\nda: here\n"},
+    };
+    for (const Expected& c : cases) {
+        std::vector<std::string> args = {"-c", "cd \"$1\" && shift && exec \"$0\" \"$@\" 2>&1",
+                                         program, dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = runCommand("/bin/sh", args);
+        EXPECT_EQ(result.out, c.out) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.status, 1) << ::testing::PrintToString(c.args);
+    }
+}
+
+// A file that is also the output, with bytes still to read, would grow as
+// fast as it is read: it is reported and left as it was, and the other files
+// are converted. (The limit on the file's size stops a run that loops.)
+TEST_F(EmojicatCommandTest, TheOutputFileIsNotReadFrom) {
+    struct Expected {
+        std::string redirections;  // of standard input and output, to the file "out"
+        std::vector<std::string> args;
+        std::string err;
+        int status;
+        std::string out;  // what the file holds afterwards
+    };
+    const std::string message = ": input file is output file\n";
+    const std::string before = "two :smile:\n";
+    const std::vector<Expected> cases = {
+        {"<out >>out", {"out", "a"}, "emojicat: out" + message, 1, before + "one " + tada + "\n"},
+        {"<out >>out", {"-r", "-", "a"}, "emojicat: -" + message, 1, before + "one :tada:\n"},
+        {"1<>out", {"out"}, "emojicat: out" + message, 1, before},
+        {">out", {"out", "a"}, "", 0, "one " + tada + "\n"},
+    };
+    for (const Expected& c : cases) {
+        write("out", before);
+        std::vector<std::string> args = {
+            "-c", "cd \"$1\" && shift && ulimit -f 64 && exec \"$0\" \"$@\" " + c.redirections,
+            program, dir.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult result = runCommand("/bin/sh", args);
+        EXPECT_EQ(result.err, c.err) << c.redirections;
+        EXPECT_EQ(result.status, c.status) << c.redirections;
+        std::ifstream file(path("out"), std::ios::binary);
+        EXPECT_TRUE(sameText(std::string{std::istreambuf_iterator<char>{file}, {}}, c.out))
+            << c.redirections;
+    }
 }
 
 TEST_F(EmojicatCommandTest, HelpVersionAndUnknownOptions) {
@@ -302,6 +363,48 @@ TEST_F(EmojicatCommandTest, OutputComesAsInputArrives) {
         ::close(fromChild[0]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+// A pipe that another process has made non-blocking is waited for, as a
+// blocking one is: the output of a file that outgrows the pipe while it is
+// read slowly, then standard input that is written only after that.
+TEST_F(EmojicatCommandTest, NonBlockingPipesAreWaitedFor) {
+    const std::string big(1 << 20, 'x');
+    write("big", big);
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe2(toChild, O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe2(fromChild, O_NONBLOCK), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toChild[0], STDIN_FILENO);
+        ::dup2(fromChild[1], STDOUT_FILENO);
+        for (int fd = 3; fd < 64; ++fd) ::close(fd);
+        ::execl(program.c_str(), program.c_str(), path("big").c_str(), "-", nullptr);
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    std::string got;
+    bool written = false;
+    pollfd ready{fromChild[0], POLLIN, 0};
+    while (::poll(&ready, 1, 20'000) == 1) {
+        char buffer[4096];
+        const ssize_t n = ::read(fromChild[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+        if (!written && got.size() == big.size()) {
+            ASSERT_EQ(::write(toChild[1], ":tada:\n", 7), 7);
+            ::close(toChild[1]);
+            written = true;
+        }
+    }
+    if (!written) ::close(toChild[1]);
+    ::close(fromChild[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(sameText(got, big + tada + "\n"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Runs emojicat with SIGPIPE blocked, ignored or both by the parent, its
