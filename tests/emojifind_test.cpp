@@ -456,6 +456,19 @@ TEST_F(EmojifindHistory, DamagedFileKeepsWhatIsWhole) {
     EXPECT_EQ(contents(), "\U0001F431\n\U0001F600\n\U0001F44D\n");
 }
 
+TEST_F(EmojifindHistory, OversizedOrUnreadableFileKeepsItsPicks) {
+    std::filesystem::create_directories(dir / "state" / "emoji");
+    std::ofstream(path, std::ios::binary) << std::string(300000, 'x') << "\n\U0001F431\n";
+    recordPick(path, "\U0001F44D");
+    EXPECT_EQ(contents(), "\U0001F431\n\U0001F44D\n");
+    if (::geteuid() == 0) return;
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    recordPick(path, "\U0001F600");
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(contents(), "\U0001F431\n\U0001F44D\n");
+}
+
 TEST_F(EmojifindHistory, UnwritableDirectoryIsLetBe) {
     // Root may write anywhere it owns: /proc refuses even root.
     recordPick("/proc/emojifind-test/emoji/history", "\U0001F431");
