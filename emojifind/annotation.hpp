@@ -20,4 +20,9 @@ struct ParentLocale {
     std::string_view parent;
 };
 
+struct LikelyScript {
+    std::string_view locale;  // a language and a region
+    std::string_view script;
+};
+
 }  // namespace emojifind

@@ -2,8 +2,9 @@
 // tools/generate_english_annotations.py writes one row for each emoji that a
 // known short code stands for, fully qualified: its CLDR English short name
 // and keywords, then gemoji's description and tags, several joined by " | ";
-// then CLDR's parentLocales, for the fallback between languages. One row
-// per line, sorted by emoji byte by byte, and by locale.
+// then CLDR's parentLocales and the likely scripts that are not a language's
+// own, for the fallback between languages. One row per line, sorted by emoji
+// byte by byte, and by locale.
 #pragma once
 
 #include "emojifind/annotation.hpp"
@@ -2028,6 +2029,54 @@ inline constexpr ParentLocale parentLocales[] = {
     {"yue_Hans", "root"},
     {"zh_Hant", "root"},
     {"zh_Hant_MO", "zh_Hant_HK"},
+};
+
+// The script of each language and region whose likely script is not the language's.
+inline constexpr LikelyScript likelyScripts[] = {
+    {"az_IQ", "Arab"},
+    {"az_IR", "Arab"},
+    {"az_RU", "Cyrl"},
+    {"ha_CM", "Arab"},
+    {"ha_SD", "Arab"},
+    {"kk_AF", "Arab"},
+    {"kk_CN", "Arab"},
+    {"kk_IR", "Arab"},
+    {"kk_MN", "Arab"},
+    {"ku_LB", "Arab"},
+    {"ky_CN", "Arab"},
+    {"ky_TR", "Latn"},
+    {"man_GN", "Nkoo"},
+    {"mn_CN", "Mong"},
+    {"ms_CC", "Arab"},
+    {"pa_PK", "Arab"},
+    {"rif_NL", "Latn"},
+    {"sd_IN", "Deva"},
+    {"sr_ME", "Latn"},
+    {"sr_RO", "Latn"},
+    {"sr_RU", "Latn"},
+    {"sr_TR", "Latn"},
+    {"tg_PK", "Arab"},
+    {"ug_KZ", "Cyrl"},
+    {"ug_MN", "Cyrl"},
+    {"unr_NP", "Deva"},
+    {"uz_AF", "Arab"},
+    {"uz_CN", "Cyrl"},
+    {"yue_CN", "Hans"},
+    {"zh_AU", "Hant"},
+    {"zh_BN", "Hant"},
+    {"zh_GB", "Hant"},
+    {"zh_GF", "Hant"},
+    {"zh_HK", "Hant"},
+    {"zh_ID", "Hant"},
+    {"zh_MO", "Hant"},
+    {"zh_PA", "Hant"},
+    {"zh_PF", "Hant"},
+    {"zh_PH", "Hant"},
+    {"zh_SR", "Hant"},
+    {"zh_TH", "Hant"},
+    {"zh_TW", "Hant"},
+    {"zh_US", "Hant"},
+    {"zh_VN", "Hant"},
 };
 
 }  // namespace emojifind

@@ -1,7 +1,12 @@
 // MIT licence: see LICENSE.
 #include "emojifind/languages.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "emojifind/english_annotations.hpp"
 
@@ -28,12 +33,34 @@ bool allOf(std::string_view text, bool (*test)(char)) {
     return std::all_of(text.begin(), text.end(), test);
 }
 
+// The script that a POSIX modifier names ("latin" in sr_RS@latin), else the
+// one that CLDR finds likely for the language in the region, where it is not
+// the language's own (zh_TW is written in Hant); else empty.
+std::string_view scriptOf(std::string_view locale, std::string_view modifier) {
+    if (!modifier.empty()) {
+        const int code = u_getPropertyValueEnum(UCHAR_SCRIPT, std::string{modifier}.c_str());
+        if (code != UCHAR_INVALID_CODE) {
+            const char* script = uscript_getShortName(static_cast<UScriptCode>(code));
+            if (script != nullptr && std::string_view{script}.size() == 4) return script;
+        }
+    }
+    const auto* found = std::lower_bound(
+        std::begin(likelyScripts), std::end(likelyScripts), locale,
+        [](const LikelyScript& row, std::string_view key) { return row.locale < key; });
+    return found != std::end(likelyScripts) && found->locale == locale ? found->script
+                                                                       : std::string_view{};
+}
+
 }  // namespace
 
 std::string cldrLocale(std::string_view name) {
+    const std::size_t at = name.find('@');
+    const std::string_view modifier =
+        at == std::string_view::npos ? std::string_view{} : name.substr(at + 1);
     name = name.substr(0, name.find_first_of(".@"));
     std::string locale;
     bool first = true;
+    bool hasScript = false;
     while (!name.empty()) {
         const std::size_t end = std::min(name.find_first_of("_-"), name.size());
         const std::string_view part = name.substr(0, end);
@@ -47,6 +74,7 @@ std::string cldrLocale(std::string_view name) {
         }
         locale.push_back('_');
         if (part.size() == 4 && allOf(part, +[](char c) { return isAlpha(c); })) {
+            hasScript = true;
             locale.push_back(upper(part[0]));
             for (const char c : part.substr(1)) locale.push_back(lower(c));
         } else if (part.size() == 2 && allOf(part, +[](char c) { return isAlpha(c); })) {
@@ -55,6 +83,14 @@ std::string cldrLocale(std::string_view name) {
             locale.append(part);
         } else {
             return "";
+        }
+    }
+    if (!hasScript && !locale.empty()) {
+        if (const std::string_view script = scriptOf(locale, modifier); !script.empty()) {
+            const std::size_t end = std::min(locale.find('_'), locale.size());
+            std::string written = locale.substr(0, end);
+            written.append("_").append(script).append(locale, end);
+            locale = std::move(written);
         }
     }
     return locale;

@@ -224,6 +224,10 @@ TEST(EmojifindLanguages, LocaleNames) {
         {"fr", "fr"},             {"sr_Latn_RS", "sr_Latn_RS"}, {"es_419", "es_419"},
         {"C", ""},                {"POSIX", ""},          {"C.UTF-8", ""},
         {"../../etc/passwd", ""}, {"", ""},               {"de_CH/x", ""},
+        // The script that the region or a modifier implies, where it is not the language's own.
+        {"zh_TW.UTF-8", "zh_Hant_TW"}, {"zh-hk", "zh_Hant_HK"}, {"zh_CN", "zh_CN"},
+        {"sr_RS@latin", "sr_Latn_RS"}, {"sr_ME", "sr_Latn_ME"}, {"sr_RS", "sr_RS"},
+        {"pa_PK", "pa_Arab_PK"},       {"zh_Hans_TW", "zh_Hans_TW"}, {"ca_ES@valencia", "ca_ES"},
     };
     for (const auto& [name, locale] : cases) EXPECT_EQ(cldrLocale(name), locale) << name;
 }
