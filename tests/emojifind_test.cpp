@@ -109,6 +109,8 @@ TEST(EmojifindQueries, English) {
         {"rocket", 1, {"\U0001F680"}},
         {"dog", 2, {}, {"\U0001F436", "\U0001F415"}},
         {"smile cat", 1, {"\U0001F638"}},
+        // A word of marks alone, that folds to nothing, asks for nothing.
+        {"smile cat \u0301", 2, {}, {"\U0001F638", "\U0001F63C"}},
         {"party", 3, {"\U0001F973", "\U0001F389"}},
         {"love", 5, {"\u2764\uFE0F", "\U0001F60D", "\U0001F970"}},
         // A word of a code that gemoji 8.1.0 added.
