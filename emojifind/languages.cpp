@@ -51,6 +51,16 @@ std::string_view scriptOf(std::string_view locale, std::string_view modifier) {
                                                                        : std::string_view{};
 }
 
+// The language that CLDR puts in the place of a language's code, perhaps
+// with a script ("fil" for "tl", "sr_Latn" for "sh"); else empty.
+std::string_view replacementOf(std::string_view language) {
+    const auto* found = std::lower_bound(
+        std::begin(languageAliases), std::end(languageAliases), language,
+        [](const LanguageAlias& row, std::string_view key) { return row.language < key; });
+    return found != std::end(languageAliases) && found->language == language ? found->replacement
+                                                                             : std::string_view{};
+}
+
 }  // namespace
 
 std::string cldrLocale(std::string_view name) {
@@ -85,15 +95,23 @@ std::string cldrLocale(std::string_view name) {
             return "";
         }
     }
-    if (!hasScript && !locale.empty()) {
-        if (const std::string_view script = scriptOf(locale, modifier); !script.empty()) {
-            const std::size_t end = std::min(locale.find('_'), locale.size());
-            std::string written = locale.substr(0, end);
-            written.append("_").append(script).append(locale, end);
-            locale = std::move(written);
-        }
+    if (locale.empty()) return locale;
+    const std::size_t cut = std::min(locale.find('_'), locale.size());
+    std::string language = locale.substr(0, cut);
+    const std::string rest = locale.substr(cut);  // "", "_CH" or "_Latn_RS"
+    std::string_view script;
+    if (const std::string_view replacement = replacementOf(language); !replacement.empty()) {
+        const std::size_t bar = std::min(replacement.find('_'), replacement.size());
+        language = replacement.substr(0, bar);
+        script = replacement.substr(std::min(bar + 1, replacement.size()));
     }
-    return locale;
+    if (hasScript) {
+        script = {};
+    } else if (script.empty()) {
+        script = scriptOf(language + rest, modifier);
+    }
+    if (!script.empty()) language.append("_").append(script);
+    return language.append(rest);
 }
 
 std::vector<std::string> languagesFromEnvironment(std::string_view language,

@@ -230,6 +230,8 @@ TEST(EmojifindLanguages, LocaleNames) {
         {"zh_TW.UTF-8", "zh_Hant_TW"}, {"zh-hk", "zh_Hant_HK"}, {"zh_CN", "zh_CN"},
         {"sr_RS@latin", "sr_Latn_RS"}, {"sr_ME", "sr_Latn_ME"}, {"sr_RS", "sr_RS"},
         {"pa_PK", "pa_Arab_PK"},       {"zh_Hans_TW", "zh_Hans_TW"}, {"ca_ES@valencia", "ca_ES"},
+        // A language's old code: CLDR's in its place.
+        {"tl_PH.UTF-8", "fil_PH"},     {"iw", "he"},          {"sh_RS", "sr_Latn_RS"},
     };
     for (const auto& [name, locale] : cases) EXPECT_EQ(cldrLocale(name), locale) << name;
 }
