@@ -20,4 +20,14 @@ struct ParentLocale {
     std::string_view parent;
 };
 
+struct LanguageAlias {
+    std::string_view language;
+    std::string_view replacement;  // a language, perhaps with a script
+};
+
+struct LikelyScript {
+    std::string_view locale;  // a language and a region
+    std::string_view script;
+};
+
 }  // namespace emojifind

@@ -3,9 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 
 #include "codemap/known_emoji.hpp"
 #include "emojifind/files.hpp"
@@ -16,7 +19,8 @@ namespace {
 
 // No emoji is longer; a longer line is damage.
 constexpr std::size_t maxLine = 64;
-// A file much larger than the limit of lines can hold is not read.
+// Of a file much larger than the limit of lines can hold, the last this many
+// bytes are read.
 constexpr std::size_t maxFileSize = historyLimit * maxLine * 2;
 
 class Descriptor {
@@ -33,18 +37,44 @@ private:
     int fd_;
 };
 
-std::string readSmallFile(const std::string& path) {
+// The picks of the file, or nothing when it is there but cannot be read. Of
+// a file grown too large, the newest lines: the older ones go anyway.
+std::optional<std::vector<std::string>> readPicks(const std::string& path) {
     const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.get() < 0) return {};
+    if (file.get() < 0)
+        return errno == ENOENT ? std::optional{std::vector<std::string>{}} : std::nullopt;
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) return std::nullopt;
+    bool cut = false;
+    if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > maxFileSize) {
+        if (::lseek(file.get(), status.st_size - static_cast<off_t>(maxFileSize), SEEK_SET) < 0)
+            return std::nullopt;
+        cut = true;
+    }
     std::string text;
     char buffer[16384];
-    while (text.size() <= maxFileSize) {
+    while (true) {
         const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got < 0) return std::nullopt;
+        if (got == 0) break;
         text.append(buffer, static_cast<std::size_t>(got));
+        // No end in sight: not a history.
+        if (text.size() > 2 * maxFileSize) return std::nullopt;
     }
-    return text.size() <= maxFileSize ? text : std::string{};
+    std::string_view rest = text;
+    // A line cut at its start is damage.
+    if (cut) rest.remove_prefix(std::min(rest.find('\n'), rest.size()));
+    std::vector<std::string> picks;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string emoji = pickedEmoji(rest.substr(0, end));
+        if (!emoji.empty()) picks.push_back(std::move(emoji));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (picks.size() > historyLimit)
+        picks.erase(picks.begin(), picks.end() - static_cast<std::ptrdiff_t>(historyLimit));
+    return picks;
 }
 
 }  // namespace
@@ -64,19 +94,8 @@ std::string pickedEmoji(std::string_view text) {
 }
 
 std::vector<std::string> readHistory(const std::string& path) {
-    std::vector<std::string> picks;
-    if (path.empty()) return picks;
-    const std::string contents = readSmallFile(path);
-    std::string_view text = contents;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string emoji = pickedEmoji(text.substr(0, end));
-        if (!emoji.empty()) picks.push_back(std::move(emoji));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    if (picks.size() > historyLimit)
-        picks.erase(picks.begin(), picks.end() - static_cast<std::ptrdiff_t>(historyLimit));
-    return picks;
+    if (path.empty()) return {};
+    return readPicks(path).value_or(std::vector<std::string>{});
 }
 
 void recordPick(const std::string& path, std::string_view text) {
@@ -95,7 +114,10 @@ void recordPick(const std::string& path, std::string_view text) {
         if (errno != EINTR) return;
     }
 
-    std::vector<std::string> picks = readHistory(path);
+    // A file that is there but cannot be read is not replaced by one that lacks its picks.
+    std::optional<std::vector<std::string>> read = readPicks(path);
+    if (!read) return;
+    std::vector<std::string>& picks = *read;
     picks.push_back(emoji);
     std::string contents;
     const std::size_t first = picks.size() > historyLimit ? picks.size() - historyLimit : 0;

@@ -23,7 +23,8 @@ inline constexpr std::size_t historyLimit = 1000;
 // dropping the oldest picks beyond historyLimit, and replaces the file at
 // once, by a rename, holding a lock on a file beside it so that two
 // recorders at once each keep the other's pick. Text that is not an emoji
-// is not recorded; a directory or file that cannot be written is let be.
+// is not recorded; a directory or file that cannot be read or written is
+// let be.
 void recordPick(const std::string& path, std::string_view emoji);
 
 // The emoji that a pick stands for, or empty if it is none.

@@ -1,7 +1,12 @@
 // MIT licence: see LICENSE.
 #include "emojifind/languages.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "emojifind/english_annotations.hpp"
 
@@ -28,12 +33,44 @@ bool allOf(std::string_view text, bool (*test)(char)) {
     return std::all_of(text.begin(), text.end(), test);
 }
 
+// The script that a POSIX modifier names ("latin" in sr_RS@latin), else the
+// one that CLDR finds likely for the language in the region, where it is not
+// the language's own (zh_TW is written in Hant); else empty.
+std::string_view scriptOf(std::string_view locale, std::string_view modifier) {
+    if (!modifier.empty()) {
+        const int code = u_getPropertyValueEnum(UCHAR_SCRIPT, std::string{modifier}.c_str());
+        if (code != UCHAR_INVALID_CODE) {
+            const char* script = uscript_getShortName(static_cast<UScriptCode>(code));
+            if (script != nullptr && std::string_view{script}.size() == 4) return script;
+        }
+    }
+    const auto* found = std::lower_bound(
+        std::begin(likelyScripts), std::end(likelyScripts), locale,
+        [](const LikelyScript& row, std::string_view key) { return row.locale < key; });
+    return found != std::end(likelyScripts) && found->locale == locale ? found->script
+                                                                       : std::string_view{};
+}
+
+// The language that CLDR puts in the place of a language's code, perhaps
+// with a script ("fil" for "tl", "sr_Latn" for "sh"); else empty.
+std::string_view replacementOf(std::string_view language) {
+    const auto* found = std::lower_bound(
+        std::begin(languageAliases), std::end(languageAliases), language,
+        [](const LanguageAlias& row, std::string_view key) { return row.language < key; });
+    return found != std::end(languageAliases) && found->language == language ? found->replacement
+                                                                             : std::string_view{};
+}
+
 }  // namespace
 
 std::string cldrLocale(std::string_view name) {
+    const std::size_t at = name.find('@');
+    const std::string_view modifier =
+        at == std::string_view::npos ? std::string_view{} : name.substr(at + 1);
     name = name.substr(0, name.find_first_of(".@"));
     std::string locale;
     bool first = true;
+    bool hasScript = false;
     while (!name.empty()) {
         const std::size_t end = std::min(name.find_first_of("_-"), name.size());
         const std::string_view part = name.substr(0, end);
@@ -47,6 +84,7 @@ std::string cldrLocale(std::string_view name) {
         }
         locale.push_back('_');
         if (part.size() == 4 && allOf(part, +[](char c) { return isAlpha(c); })) {
+            hasScript = true;
             locale.push_back(upper(part[0]));
             for (const char c : part.substr(1)) locale.push_back(lower(c));
         } else if (part.size() == 2 && allOf(part, +[](char c) { return isAlpha(c); })) {
@@ -57,7 +95,23 @@ std::string cldrLocale(std::string_view name) {
             return "";
         }
     }
-    return locale;
+    if (locale.empty()) return locale;
+    const std::size_t cut = std::min(locale.find('_'), locale.size());
+    std::string language = locale.substr(0, cut);
+    const std::string rest = locale.substr(cut);  // "", "_CH" or "_Latn_RS"
+    std::string_view script;
+    if (const std::string_view replacement = replacementOf(language); !replacement.empty()) {
+        const std::size_t bar = std::min(replacement.find('_'), replacement.size());
+        language = replacement.substr(0, bar);
+        script = replacement.substr(std::min(bar + 1, replacement.size()));
+    }
+    if (hasScript) {
+        script = {};
+    } else if (script.empty()) {
+        script = scriptOf(language + rest, modifier);
+    }
+    if (!script.empty()) language.append("_").append(script);
+    return language.append(rest);
 }
 
 std::vector<std::string> languagesFromEnvironment(std::string_view language,

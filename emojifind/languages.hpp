@@ -9,8 +9,12 @@
 namespace emojifind {
 
 // The CLDR locale of a POSIX locale name or a language tag: "de_CH.UTF-8",
-// "de-ch" and "de_CH@euro" give "de_CH". Empty for C, POSIX and anything
-// that is not a locale name, which could otherwise reach the file system.
+// "de-ch" and "de_CH@euro" give "de_CH". A language's old code gives the
+// one that CLDR uses ("tl_PH" gives "fil_PH"), and the script that the name
+// leaves to be understood is written out where it is not the language's
+// own: "zh_TW" gives "zh_Hant_TW", "sr_RS@latin" "sr_Latn_RS". Empty for C, POSIX
+// and anything that is not a locale name, which could otherwise reach the
+// file system.
 [[nodiscard]] std::string cldrLocale(std::string_view name);
 
 // The languages the environment asks for, most wanted first: the colon list

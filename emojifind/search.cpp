@@ -206,6 +206,8 @@ Query parseQuery(std::span<const std::string_view> words, Folder& folder) {
         code.append(word);
         forEachWord(word, [&](std::string_view part) {
             std::string folded = folder.fold(part);
+            // A word of marks alone folds to nothing, as it does in the catalog.
+            if (folded.empty()) return;
             query.joined.append(folded);
             query.words.push_back(std::move(folded));
         });

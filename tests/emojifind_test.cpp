@@ -109,6 +109,8 @@ TEST(EmojifindQueries, English) {
         {"rocket", 1, {"\U0001F680"}},
         {"dog", 2, {}, {"\U0001F436", "\U0001F415"}},
         {"smile cat", 1, {"\U0001F638"}},
+        // A word of marks alone, that folds to nothing, asks for nothing.
+        {"smile cat \u0301", 2, {}, {"\U0001F638", "\U0001F63C"}},
         {"party", 3, {"\U0001F973", "\U0001F389"}},
         {"love", 5, {"\u2764\uFE0F", "\U0001F60D", "\U0001F970"}},
         // A word of a code that gemoji 8.1.0 added.
@@ -224,6 +226,12 @@ TEST(EmojifindLanguages, LocaleNames) {
         {"fr", "fr"},             {"sr_Latn_RS", "sr_Latn_RS"}, {"es_419", "es_419"},
         {"C", ""},                {"POSIX", ""},          {"C.UTF-8", ""},
         {"../../etc/passwd", ""}, {"", ""},               {"de_CH/x", ""},
+        // The script that the region or a modifier implies, where it is not the language's own.
+        {"zh_TW.UTF-8", "zh_Hant_TW"}, {"zh-hk", "zh_Hant_HK"}, {"zh_CN", "zh_CN"},
+        {"sr_RS@latin", "sr_Latn_RS"}, {"sr_ME", "sr_Latn_ME"}, {"sr_RS", "sr_RS"},
+        {"pa_PK", "pa_Arab_PK"},       {"zh_Hans_TW", "zh_Hans_TW"}, {"ca_ES@valencia", "ca_ES"},
+        // A language's old code: CLDR's in its place.
+        {"tl_PH.UTF-8", "fil_PH"},     {"iw", "he"},          {"sh_RS", "sr_Latn_RS"},
     };
     for (const auto& [name, locale] : cases) EXPECT_EQ(cldrLocale(name), locale) << name;
 }
@@ -454,6 +462,19 @@ TEST_F(EmojifindHistory, DamagedFileKeepsWhatIsWhole) {
     EXPECT_EQ(readHistory(path), (std::vector<std::string>{"\U0001F431", "\U0001F600"}));
     recordPick(path, "\U0001F44D");
     EXPECT_EQ(contents(), "\U0001F431\n\U0001F600\n\U0001F44D\n");
+}
+
+TEST_F(EmojifindHistory, OversizedOrUnreadableFileKeepsItsPicks) {
+    std::filesystem::create_directories(dir / "state" / "emoji");
+    std::ofstream(path, std::ios::binary) << std::string(300000, 'x') << "\n\U0001F431\n";
+    recordPick(path, "\U0001F44D");
+    EXPECT_EQ(contents(), "\U0001F431\n\U0001F44D\n");
+    if (::geteuid() == 0) return;
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    recordPick(path, "\U0001F600");
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(contents(), "\U0001F431\n\U0001F44D\n");
 }
 
 TEST_F(EmojifindHistory, UnwritableDirectoryIsLetBe) {

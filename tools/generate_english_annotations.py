@@ -21,9 +21,14 @@ unconfirmed entries left out), then gemoji's description and tags: the
 table's gemoji for the emoji that its names stand for, the newer gemoji for
 those that only its added names stand for. Several keywords or tags are
 joined with " | ", as CLDR writes them. Then CLDR's parentLocales
-(supplemental/supplementalData.xml), for the fallback between languages.
+(supplemental/supplementalData.xml), its aliases of languages
+(supplemental/supplementalMetadata.xml: tl is fil) and the likely script of
+each language and region where it is not the language's own
+(supplemental/likelySubtags.xml: zh_TW is zh_Hant_TW), for the fallback
+between languages.
 """
 import pathlib
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -70,6 +75,34 @@ def read_parent_locales(cldr_dir):
     }
 
 
+def read_likely_scripts(cldr_dir):
+    """Language and region to the script that CLDR finds likely for them, where
+    it is not the language's own (zh_TW: Hant)."""
+    root = ET.parse(pathlib.Path(cldr_dir) / "supplemental" / "likelySubtags.xml").getroot()
+    likely = {tag.get("from"): tag.get("to") for tag in root.iter("likelySubtag")}
+    scripts = {}
+    for source, target in likely.items():
+        parts = source.split("_")
+        if len(parts) != 2 or parts[0] == "und" or len(parts[1]) == 4 or parts[0] not in likely:
+            continue
+        script = target.split("_")[1]
+        if script != likely[parts[0]].split("_")[1]:
+            scripts[source] = script
+    return scripts
+
+
+def read_language_aliases(cldr_dir):
+    """A language code that CLDR replaces by another language, perhaps with
+    a script (tl: fil, iw: he, sh: sr_Latn)."""
+    root = ET.parse(pathlib.Path(cldr_dir) / "supplemental" / "supplementalMetadata.xml").getroot()
+    return {
+        alias.get("type"): alias.get("replacement")
+        for alias in root.iter("languageAlias")
+        if re.fullmatch("[a-z]{2,3}", alias.get("type"))
+        and re.fullmatch("[a-z]{2,3}(_[A-Z][a-z]{3})?", alias.get("replacement") or "")
+    }
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
@@ -103,8 +136,9 @@ def main():
         "// tools/generate_english_annotations.py writes one row for each emoji that a\n"
         "// known short code stands for, fully qualified: its CLDR English short name\n"
         "// and keywords, then gemoji's description and tags, several joined by \" | \";\n"
-        "// then CLDR's parentLocales, for the fallback between languages. One row\n"
-        "// per line, sorted by emoji byte by byte, and by locale.\n"
+        "// then CLDR's parentLocales, language aliases and the likely scripts that are\n"
+        "// not a language's own, for the fallback between languages. One row per line,\n"
+        "// sorted by emoji byte by byte, and by locale.\n"
         "#pragma once\n\n"
         '#include "emojifind/annotation.hpp"\n\n'
         "namespace emojifind {\n\n"
@@ -118,6 +152,16 @@ def main():
     out.write("inline constexpr ParentLocale parentLocales[] = {\n")
     for locale, parent in sorted(read_parent_locales(sys.argv[3]).items()):
         out.write(f'    {{"{locale}", "{parent}"}},\n')
+    out.write("};\n\n")
+    out.write("// The languages that CLDR replaces by another, by the code of one.\n")
+    out.write("inline constexpr LanguageAlias languageAliases[] = {\n")
+    for language, replacement in sorted(read_language_aliases(sys.argv[3]).items()):
+        out.write(f'    {{"{language}", "{replacement}"}},\n')
+    out.write("};\n\n")
+    out.write("// The script of each language and region whose likely script is not the language's.\n")
+    out.write("inline constexpr LikelyScript likelyScripts[] = {\n")
+    for locale, script in sorted(read_likely_scripts(sys.argv[3]).items()):
+        out.write(f'    {{"{locale}", "{script}"}},\n')
     out.write("};\n\n}  // namespace emojifind\n")
 
 
