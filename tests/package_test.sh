@@ -58,6 +58,11 @@ deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
 linkage=$(tree_linkage "$deb_dir/a")
 echo "the .deb carries the $linkage build"
 check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
+# README installs what tools/build_deb.sh prints: one path, also where a
+# package of another version is left in the tree.
+touch "$deb_dir/a/emoji_0.1_$(dpkg --print-architecture).deb"
+check "tools/build_deb.sh prints the one package it made" \
+    "$("$root/tools/build_deb.sh" "$deb_dir/a" 2>"$out/build_deb.err")" "$(realpath "$deb")"
 # Informational tags too: an override that no longer matches shows as one.
 check "lintian --info" "$(lintian --info "$deb" 2>/dev/null)" ""
 

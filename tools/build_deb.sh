@@ -46,6 +46,8 @@ cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUIL
 : "${SOURCE_DATE_EPOCH:=$(dpkg-parsechangelog -l "$build/packaging/changelog" -S Timestamp)}"
 export SOURCE_DATE_EPOCH
 cmake --build "$build" -j"$(nproc)" >/dev/null
+# A package left from another version would be printed too.
+rm -f "$build"/emoji_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || {
     cat "$build/cpack.log" >&2
     exit 1
