@@ -63,8 +63,12 @@ check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}
 touch "$deb_dir/a/emoji_0.1_$(dpkg --print-architecture).deb"
 check "tools/build_deb.sh prints the one package it made" \
     "$("$root/tools/build_deb.sh" "$deb_dir/a" 2>"$out/build_deb.err")" "$(realpath "$deb")"
-# Informational tags too: an override that no longer matches shows as one.
-check "lintian --info" "$(lintian --info "$deb" 2>/dev/null)" ""
+# Informational tags too (--display-info): an override that no longer
+# matches shows as one. hardening-no-fortify-functions is lintian's guess,
+# made also where every fortifiable call is checked at compile time or has
+# no size to check; emojicat's __memcpy_chk shows that Debian's flags are in.
+check "lintian --display-info" \
+    "$(lintian --display-info --suppress-tags hardening-no-fortify-functions "$deb" 2>/dev/null)" ""
 
 check ".deb files" "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $NF}' | sed 's|^\./usr/||' | sort)" \
     "$(installed_files_for /usr "$linkage")"
