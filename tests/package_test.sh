@@ -47,8 +47,11 @@ else
 fi
 
 rm -rf "$deb_dir"
+# The second as a user whose umask lets the group write, as many have:
+# the package's directories must not come out group-writable.
 for tree in a b; do
-    "$root/tools/build_deb.sh" "$deb_dir/$tree" >/dev/null 2>"$out/build_deb.err" ||
+    (if [[ $tree == b ]]; then umask 002; fi
+        "$root/tools/build_deb.sh" "$deb_dir/$tree" >/dev/null 2>"$out/build_deb.err") ||
         fail "tools/build_deb.sh failed: $(cat "$out/build_deb.err")"
 done
 deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb

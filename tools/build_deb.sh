@@ -10,6 +10,9 @@
 # SOURCE_DATE_EPOCH, when set, fixes the time stamps inside the package;
 # two builds with the same value are byte for byte the same.
 set -euo pipefail
+# As dpkg-buildpackage does: with the builder's umask, the package's
+# directories could come out group-writable (and the bytes differ).
+umask 022
 root=$(cd "$(dirname "$0")/.." && pwd)
 cross=()
 default_build=$root/build-deb
