@@ -4,9 +4,10 @@
 # Enable it in ~/.bashrc with (a line that does nothing once it is gone):
 #   [ -r /usr/share/emoji/emoji.bash ] && source /usr/share/emoji/emoji.bash
 
-# A shell that edits no lines (a script, bash -c) has nothing to bind;
-# return, never exit, and succeed, so that set -e scripts go on.
-[[ $- == *i* ]] || return 0
+# A shell that edits no lines (a script, bash -c, bash --noediting as
+# Emacs's shell runs it) has nothing to bind, and bind would warn; return,
+# never exit, and succeed, so that set -e scripts go on.
+[[ $- == *i* ]] && [[ -o emacs || -o vi ]] || return 0
 
 # Replaces the COUNT characters before the cursor with TEXT and leaves the
 # cursor after TEXT.

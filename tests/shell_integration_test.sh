@@ -29,6 +29,13 @@ case $shell in
 esac
 set_shell_env "$prefix"
 check "$shell: a script that sources $helper" "$("${shell_env[@]}" "$shell" -c "$script" 2>&1)" "sourced"
+# Nor does it in an interactive bash that edits no lines, as Emacs's shell
+# runs it; without a terminal, bash says it has no job control.
+if [[ $shell == bash ]]; then
+    check "bash --noediting -i that sources $helper" \
+        "$("${shell_env[@]}" bash --norc --noediting -i -c "source '$helper'; echo sourced" 2>&1 |
+            grep -v -e 'no job control' -e 'terminal process group')" "sourced"
+fi
 
 tada=$'\xf0\x9f\x8e\x89'       # U+1F389
 thumbsdown=$'\xf0\x9f\x91\x8e' # U+1F44E
