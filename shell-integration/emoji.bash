@@ -69,6 +69,14 @@ __emoji_pick() {
         2) echo "emoji: the picker needs fzf and emojifind, which are not installed" >&2 ;;
     esac
     ((${#missing[@]} == 0)) || return 0
+    # A fault that emojifind reports itself, such as a skin tone it does not
+    # know, would leave fzf's list empty without a word: it is shown instead.
+    local fault
+    fault=$(command emojifind -n 1 -- smile 2>&1 >/dev/null)
+    (($? != 2)) || {
+        printf '%s\n' "$fault" >&2
+        return 0
+    }
     __emoji_insert_pick "$(__emoji_fzf)"
 }
 

@@ -68,6 +68,14 @@ function __emoji_pick
         commandline -f repaint
         return
     end
+    # A fault that emojifind reports itself, such as a skin tone it does not
+    # know, would leave fzf's list empty without a word: it is shown instead.
+    set -l fault (command emojifind -n 1 -- smile 2>&1 >/dev/null)
+    if test $status -eq 2
+        printf '\n%s\n' $fault >&2
+        commandline -f repaint
+        return
+    end
     # fzf over emojifind's lines, "EMOJI<TAB>:code:<TAB>name": with no query
     # in Unicode's order (recent picks first), then emojifind's ranking of
     # what is typed, reloaded on each change; fzf only shows and selects.

@@ -56,6 +56,14 @@ emoji-pick() {
         1) zle -M "emoji: the picker needs $missing[1], which is not installed"; return 1 ;;
         2) zle -M 'emoji: the picker needs fzf and emojifind, which are not installed'; return 1 ;;
     esac
+    # A fault that emojifind reports itself, such as a skin tone it does not
+    # know, would leave fzf's list empty without a word: it is shown instead.
+    local fault
+    fault=$(command emojifind -n 1 -- smile 2>&1 >/dev/null)
+    if (( $? == 2 )); then
+        zle -M "$fault"
+        return 1
+    fi
     # fzf over emojifind's lines, "EMOJI<TAB>:code:<TAB>name": with no query
     # in Unicode's order (recent picks first), then emojifind's ranking of
     # what is typed, reloaded on each change; fzf only shows and selects.

@@ -210,6 +210,25 @@ tm send-keys -l X
 check "$shell$mode: picker, thumbs up, Enter, then X" "$(run_hex)" "$(hex "${picked}X"$'\n')"
 mode=""
 
+# A skin tone that emojifind does not know: the picker key shows emojifind's
+# message about it, not an empty list, and leaves the line alone.
+case $shell in
+    fish) run_line "set -gx EMOJI_SKIN_TONE Medium" ;;
+    *) run_line "export EMOJI_SKIN_TONE=Medium" ;;
+esac
+tm send-keys -l "echo a"
+tm send-keys -H 1b 3b
+tm send-keys -l X
+wait_screen "^emojifind: .*'Medium'" ||
+    check "$shell: the picker with EMOJI_SKIN_TONE=Medium" "$(screen)" "emojifind's message"
+check "$shell: the line after the picker key with EMOJI_SKIN_TONE=Medium" \
+    "$(prompt_line "echo aX")" "echo aX"
+clear_line
+case $shell in
+    fish) run_line "set -e EMOJI_SKIN_TONE" ;;
+    *) run_line "unset EMOJI_SKIN_TONE" ;;
+esac
+
 # path_without COMMAND...: a directory for PATH holding what the shell's own
 # PATH holds but the COMMANDs.
 path_without() {
