@@ -52,8 +52,8 @@ struct TrieNode {
     std::uint16_t span = 0;
     bool endsCodePoint = false;
     // Text may have a U+FE0F after the code point that ends here: after any
-    // but a zero-width joiner or a regional indicator, where a U+FE0F would
-    // cut the grapheme cluster in two.
+    // but a zero-width joiner or the first regional indicator of a flag,
+    // where a U+FE0F would cut the grapheme cluster in two.
     bool takesSelector = false;
     // The value here is one code point that is text by default: an emoji
     // only with U+FE0F after it.
@@ -119,6 +119,7 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
         std::uint16_t node = 0;
         std::size_t matchSize = bare.size;
         std::size_t pointStart = 0;
+        std::size_t regionalRun = 0;
         for (std::size_t i = 0; i < bare.size; ++i) {
             node = childOf(draft, node, static_cast<unsigned char>(bare.bytes[i]));
             const bool endsCodePoint = i + 1 == bare.size || !isContinuationByte(bare.bytes[i + 1]);
@@ -126,7 +127,9 @@ constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
             if (!endsCodePoint) continue;
             const char32_t point =
                 onlyCodePoint(bare.view().substr(pointStart, i + 1 - pointStart));
-            const bool takesSelector = point != 0x200D && !(point >= 0x1F1E6 && point <= 0x1F1FF);
+            const bool regional = point >= 0x1F1E6 && point <= 0x1F1FF;
+            regionalRun = regional ? regionalRun + 1 : 0;
+            const bool takesSelector = point != 0x200D && !(regional && regionalRun % 2 == 1);
             draft.nodes[node].takesSelector = takesSelector;
             if (takesSelector) matchSize += variationSelector.size();
             pointStart = i + 1;

@@ -123,14 +123,16 @@ std::vector<std::size_t> clusterStarts(std::string_view text) {
 }
 
 // The code of a cluster that is an emoji: with at most one U+FE0F after
-// each of its code points left out (but a joiner and a regional indicator),
-// a known value; one code point that is text by default needs its U+FE0F.
+// each of its code points left out (but a joiner and the first regional
+// indicator of a pair), a known value; one code point that is text by
+// default needs its U+FE0F.
 const std::string* codeOfCluster(std::string_view cluster) {
     std::string without;
     bool selectorAllowed = false;
     bool selectors = false;
     std::size_t count = 0;
     std::int32_t only = 0;
+    std::size_t regionalRun = 0;
     for (const Point& point : pointsOf(cluster)) {
         if (point.value == 0xFE0F && selectorAllowed) {
             selectorAllowed = false;
@@ -138,9 +140,12 @@ const std::string* codeOfCluster(std::string_view cluster) {
             continue;
         }
         without.append(cluster.substr(point.at, point.size));
-        // Not after a joiner or a regional indicator, where it ends the cluster.
-        selectorAllowed = point.value >= 0 && point.value != 0x200D &&
-                          !(point.value >= 0x1F1E6 && point.value <= 0x1F1FF);
+        // Not after a joiner or the first regional indicator of a pair, where
+        // it ends the cluster.
+        const bool regional = point.value >= 0x1F1E6 && point.value <= 0x1F1FF;
+        regionalRun = regional ? regionalRun + 1 : 0;
+        selectorAllowed =
+            point.value >= 0 && point.value != 0x200D && !(regional && regionalRun % 2 == 1);
         ++count;
         only = point.value;
     }

@@ -149,6 +149,7 @@ const std::vector<Case> toCodesCases = {
     {"\U0001F1E6\U0001F1E6\U0001F1FA\U0001F1F8", "\U0001F1E6\U0001F1E6:us:"},
     {"\U0001F1EC\U0001F1E7\U0001F1FA", ":gb:\U0001F1FA"},
     {"\U0001F1EC", "\U0001F1EC"},
+    {"\U0001F1EB\U0001F1F7\uFE0F \U0001F1EC\U0001F1E7\uFE0F\U0001F1FA\U0001F1F8", ":fr: :gb::us:"},
     {"\u26F9\u200D\u2640", ":basketball_woman:"},
     {"\U0001F6B4\u200D\u2640\uFE0F", ":biking_woman:"},
     {"\U0001F469\u200D\u2764\uFE0F\u200D\U0001F48B\u200D\U0001F469", ":couplekiss_woman_woman:"},
