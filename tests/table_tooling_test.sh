@@ -4,6 +4,7 @@
 # Debian's unicode-data, without network:
 # - the check passes on the fixture's sources as written by hand, and fails
 #   on a stale one, which it leaves as it is; --write puts it right;
+# - gemoji that cannot be fetched or unpacked fails each script with a message;
 # - the regenerated table keeps GitHub's text-less names;
 # - a version file that disagrees with the data or with a generated header
 #   fails the check, and the tree's own version files agree with its
@@ -40,7 +41,7 @@ new_tree() {
 # Runs a script of the tree on the fixture's data, in the locale LOCALE
 # (default C); prints its status.
 run_tool() {
-    env LOCPATH="$scratch/locales" LC_ALL="${LOCALE:-C}" EMOJI_GEMOJI_TARBALLS="$tarballs" \
+    env LOCPATH="$scratch/locales" LC_ALL="${LOCALE:-C}" EMOJI_GEMOJI_TARBALLS="${EMOJI_GEMOJI_TARBALLS-$tarballs}" \
         EMOJI_UNICODE_DIR="$fixture/unicode" "$tree/tools/$1" "${@:2}" >"$scratch/out" 2>&1
     echo $?
 }
@@ -48,6 +49,21 @@ run_tool() {
 new_tree
 check "check on the fixture as written" "$(run_tool check_emoji_rows.sh)" 0
 check "its report" "$(grep -c 'is up to date$' "$scratch/out")" ${#generated[@]}
+
+# gemoji that cannot be had: a tarball missing, npm failing as without
+# network. Each script says so and fails, with no digest printed.
+new_tree
+rm "$tarballs/gemoji-8.1.0.tgz"
+check "check without a tarball" "$(run_tool check_emoji_rows.sh)" 1
+check "its message" "$(tail -1 "$scratch/out")" \
+    "check_emoji_rows.sh: could not unpack $tarballs/gemoji-8.1.0.tgz"
+mkdir "$scratch/bin"
+printf '#!/bin/sh\necho "npm error code ECONNREFUSED" >&2\nexit 1\n' >"$scratch/bin/npm"
+chmod +x "$scratch/bin/npm"
+check "digest with npm failing" \
+    "$(PATH=$scratch/bin:$PATH EMOJI_GEMOJI_TARBALLS='' run_tool emoji_rows_digest.sh) $(cat "$scratch/out")" \
+    "1 npm error code ECONNREFUSED
+emoji_rows_digest.sh: npm could not fetch gemoji 4.2.1 (is the registry reachable?)"
 
 # A row the data set does not give, in each generated source in turn.
 for file in "${generated[@]}"; do

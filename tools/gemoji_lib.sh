@@ -21,19 +21,32 @@ unpack_gemoji() {
     local version=$1
     local dir=$work/gemoji-$version
     mkdir -p "$dir"
+    # Called as $(unpack_gemoji ...), where set -e does not hold: each step
+    # ends the function itself, and the caller's assignment then fails.
     if [[ -n ${EMOJI_GEMOJI_TARBALLS:-} ]]; then
-        tar xzf "$EMOJI_GEMOJI_TARBALLS/gemoji-$version.tgz" -C "$dir"
+        tar xzf "$EMOJI_GEMOJI_TARBALLS/gemoji-$version.tgz" -C "$dir" ||
+            gemoji_failed "could not unpack $EMOJI_GEMOJI_TARBALLS/gemoji-$version.tgz"
     else
-        (cd "$dir" && npm pack --silent "gemoji@$version" >/dev/null && tar xzf "gemoji-$version.tgz")
+        command -v npm >/dev/null || gemoji_failed "needs npm to fetch gemoji $version"
+        (cd "$dir" && npm pack --loglevel=error "gemoji@$version" >/dev/null &&
+            tar xzf "gemoji-$version.tgz") ||
+            gemoji_failed "npm could not fetch gemoji $version (is the registry reachable?)"
     fi
     if [[ -f $dir/package/index.json ]]; then
         echo "$dir/package/index.json"
     else
+        command -v node >/dev/null || gemoji_failed "needs node to read gemoji $version"
         (cd "$dir" && node --input-type=module -e "
             import {gemoji} from './package/index.js';
-            process.stdout.write(JSON.stringify(gemoji));" >package/gemoji.json)
+            process.stdout.write(JSON.stringify(gemoji));" >package/gemoji.json) ||
+            gemoji_failed "node could not read gemoji $version's index.js"
         echo "$dir/package/gemoji.json"
     fi
+}
+
+gemoji_failed() {
+    echo "$(basename "$0"): $1" >&2
+    exit 1
 }
 
 # needs_debian_package NAME VERSION: ends the script unless Debian's package
