@@ -9,6 +9,7 @@
 # - a version file that disagrees with the data or with a generated header
 #   fails the check, and the tree's own version files agree with its
 #   generated headers;
+# - the check runs by a relative path with CDPATH exported;
 # - the digest sorts its rows by bytes whatever the caller's locale.
 # Usage: table_tooling_test.sh SOURCE_DIR
 set -uo pipefail
@@ -49,6 +50,11 @@ run_tool() {
 new_tree
 check "check on the fixture as written" "$(run_tool check_emoji_rows.sh)" 0
 check "its report" "$(grep -c 'is up to date$' "$scratch/out")" ${#generated[@]}
+# Run by a relative path, with an exported CDPATH (whose cd prints where it
+# went).
+check "check by a relative path with CDPATH set" \
+    "$(cd "$scratch" && CDPATH=. EMOJI_GEMOJI_TARBALLS="$tarballs" EMOJI_UNICODE_DIR="$fixture/unicode" \
+        tree/tools/check_emoji_rows.sh 2>&1 | grep -c 'is up to date$')" ${#generated[@]}
 
 # gemoji that cannot be had: a tarball missing, npm failing as without
 # network. Each script says so and fails, with no digest printed.

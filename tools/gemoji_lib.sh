@@ -10,7 +10,8 @@
 # Needs npm, or node for gemoji 8.
 #
 # needs_debian_package and write_or_compare: below.
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# CDPATH off: with it exported, cd to a relative path prints the directory.
+root=$(CDPATH='' cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 gemoji_version=$(cat "$root/tools/gemoji_version")
 gemoji_added_version=$(cat "$root/tools/gemoji_added_version")
 unicode_data_version=$(cat "$root/tools/unicode_data_version")
