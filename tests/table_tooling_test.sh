@@ -9,7 +9,8 @@
 # - a version file that disagrees with the data or with a generated header
 #   fails the check, and the tree's own version files agree with its
 #   generated headers;
-# - the check runs by a relative path with CDPATH exported;
+# - the check runs by a relative path with CDPATH exported, and leaves no
+#   __pycache__ in tools/;
 # - the digest sorts its rows by bytes whatever the caller's locale.
 # Usage: table_tooling_test.sh SOURCE_DIR
 set -uo pipefail
@@ -42,7 +43,7 @@ new_tree() {
 # Runs a script of the tree on the fixture's data, in the locale LOCALE
 # (default C); prints its status.
 run_tool() {
-    env LOCPATH="$scratch/locales" LC_ALL="${LOCALE:-C}" EMOJI_GEMOJI_TARBALLS="${EMOJI_GEMOJI_TARBALLS-$tarballs}" \
+    env -u PYTHONDONTWRITEBYTECODE LOCPATH="$scratch/locales" LC_ALL="${LOCALE:-C}" EMOJI_GEMOJI_TARBALLS="${EMOJI_GEMOJI_TARBALLS-$tarballs}" \
         EMOJI_UNICODE_DIR="$fixture/unicode" "$tree/tools/$1" "${@:2}" >"$scratch/out" 2>&1
     echo $?
 }
@@ -50,6 +51,7 @@ run_tool() {
 new_tree
 check "check on the fixture as written" "$(run_tool check_emoji_rows.sh)" 0
 check "its report" "$(grep -c 'is up to date$' "$scratch/out")" ${#generated[@]}
+check "nothing left in tools/" "$([[ -e $tree/tools/__pycache__ ]] && echo __pycache__)" ""
 # Run by a relative path, with an exported CDPATH (whose cd prints where it
 # went).
 check "check by a relative path with CDPATH set" \

@@ -15,6 +15,8 @@ root=$(CDPATH='' cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 gemoji_version=$(cat "$root/tools/gemoji_version")
 gemoji_added_version=$(cat "$root/tools/gemoji_added_version")
 unicode_data_version=$(cat "$root/tools/unicode_data_version")
+# The generators import each other: no __pycache__ left in the tree.
+export PYTHONDONTWRITEBYTECODE=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
