@@ -6,7 +6,7 @@
 # Usage: bench/completion_bench.sh [BUILD_DIR] [CALLS]   (default build, 200)
 set -euo pipefail
 export LC_ALL=C.UTF-8
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 calls=${2:-200}
 [[ -x $build/emoji ]] || {

@@ -13,7 +13,7 @@
 # beyond ASCII): what any conversion must do at the least, for scale.
 # Usage: bench/emojicat_bench.sh [MEGABYTES] [ROUNDS] [PEER_ROUNDS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 megabytes=${1:-50}
 rounds=${2:-21}
 peer_rounds=${3:-3}

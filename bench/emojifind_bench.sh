@@ -8,7 +8,7 @@
 # update of CLDR costs.
 # Usage: bench/emojifind_bench.sh [ROUNDS]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-101}
 build=$root/build-emojifind-bench
 work=$(mktemp -d)

@@ -6,7 +6,7 @@
 # back before it is timed; the programs run interleaved, round by round.
 # Usage: bench/run.sh [ROUNDS]   (default 400 rounds per case)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-400}
 peer_rounds=30
 work=$(mktemp -d)

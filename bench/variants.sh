@@ -5,7 +5,7 @@
 # segments, relocations, median page faults and median ratios.
 # Usage: bench/variants.sh [ROUNDS]   (default 400 rounds per case)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-400}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

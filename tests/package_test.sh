@@ -61,11 +61,12 @@ deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
 linkage=$(tree_linkage "$deb_dir/a")
 echo "the .deb carries the $linkage build"
 check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
-# README installs what tools/build_deb.sh prints: one path, also where a
-# package of another version is left in the tree.
+# README installs what tools/build_deb.sh prints, run by a relative path:
+# one path, also where a package of another version is left in the tree,
+# and where CDPATH is exported, with which cd may print a directory.
 touch "$deb_dir/a/emoji_0.1_$(dpkg --print-architecture).deb"
 check "tools/build_deb.sh prints the one package it made" \
-    "$("$root/tools/build_deb.sh" "$deb_dir/a" 2>"$out/build_deb.err")" "$(realpath "$deb")"
+    "$(cd "$root" && CDPATH=. tools/build_deb.sh "$deb_dir/a" 2>"$out/build_deb.err")" "$(realpath "$deb")"
 # Informational tags too (--display-info): an override that no longer
 # matches shows as one. hardening-no-fortify-functions is lintian's guess,
 # made also where every fortifiable call is checked at compile time or has

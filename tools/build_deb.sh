@@ -13,7 +13,8 @@ set -euo pipefail
 # As dpkg-buildpackage does: with the builder's umask, the package's
 # directories could come out group-writable (and the bytes differ).
 umask 022
-root=$(cd "$(dirname "$0")/.." && pwd)
+# CDPATH off: with it exported, cd to a relative path prints the directory.
+root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
 cross=()
 default_build=$root/build-deb
 if [[ ${1-} == -a ]]; then
