@@ -9,8 +9,9 @@
 # the same size. Every program reads the file on standard input and writes
 # to /dev/null; the runs are interleaved, each binary is read again before
 # each run, and the medians are reported. The visit loop is the copy loop
-# that also visits each colon (with -r, each byte that begins a character
-# beyond ASCII): what any conversion must do at the least, for scale.
+# that also visits each colon that a name byte follows (with -r, each byte
+# that begins a character beyond ASCII right after an ASCII byte): what any
+# conversion must do at the least, for scale.
 # Usage: bench/emojicat_bench.sh [MEGABYTES] [ROUNDS] [PEER_ROUNDS]
 set -euo pipefail
 root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Whole-process benchmark of emojifind: one query in English and one in
-# German, as a picker runs it on each keystroke, against /bin/true (the cost
-# of starting any process) measured in the same rounds. The runs are
-# interleaved, each binary is read again before each run, and the medians
-# are reported. The cached catalogs are made once before the rounds; the
-# runs "without a cache" show what the first run after an install or an
-# update of CLDR costs.
+# Whole-process benchmark of emojifind: one query in English, one in German
+# and one in French, as a picker runs it on each keystroke, against
+# /bin/true (the cost of starting any process) measured in the same rounds.
+# The runs are interleaved, each binary is read again before each run, and
+# the medians are reported. The cached catalogs are made once before the
+# rounds; the runs "without a cache" show what the first run after an
+# install or an update of CLDR costs.
 # Usage: bench/emojifind_bench.sh [ROUNDS]
 set -euo pipefail
 root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +31,7 @@ mkdir -p "$HOME"
 "$emojifind" -n 1 -l fr cœur >/dev/null
 
 # name|cache directory ("-" for none)|command, one word per field. "cœur"
-# needs ICU's collator, which ASCII words do not.
+# goes beyond ASCII: its letters are folded by the keys that the cache keeps.
 programs=(
     "/bin/true|-|/bin/true"
     "emojifind happy|$work/cache|$emojifind|happy"

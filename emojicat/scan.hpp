@@ -1,5 +1,6 @@
 // Finding the bytes that may begin a conversion, a 64-byte block at a time:
-// SSE2 on x86-64, NEON on arm64, and plain 64-bit words everywhere else.
+// SSE2 on x86-64 (AVX2 for the codes where the processor has it), NEON on
+// arm64, and plain 64-bit words everywhere else.
 // MIT licence: see LICENSE.
 #pragma once
 
