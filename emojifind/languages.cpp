@@ -33,6 +33,17 @@ bool allOf(std::string_view text, bool (*test)(char)) {
     return std::all_of(text.begin(), text.end(), test);
 }
 
+// The value of the row with this key in a table of CLDR's sorted by key;
+// else empty.
+template <typename Row, std::size_t count>
+std::string_view valueIn(const Row (&rows)[count], std::string_view Row::*keyOf,
+                         std::string_view Row::*valueOf, std::string_view key) {
+    const Row* found = std::lower_bound(
+        std::begin(rows), std::end(rows), key,
+        [keyOf](const Row& row, std::string_view wanted) { return row.*keyOf < wanted; });
+    return found != std::end(rows) && found->*keyOf == key ? found->*valueOf : std::string_view{};
+}
+
 // The script that a POSIX modifier names ("latin" in sr_RS@latin), else the
 // one that CLDR finds likely for the language in the region, where it is not
 // the language's own (zh_TW is written in Hant); else empty.
@@ -44,21 +55,14 @@ std::string_view scriptOf(std::string_view locale, std::string_view modifier) {
             if (script != nullptr && std::string_view{script}.size() == 4) return script;
         }
     }
-    const auto* found = std::lower_bound(
-        std::begin(likelyScripts), std::end(likelyScripts), locale,
-        [](const LikelyScript& row, std::string_view key) { return row.locale < key; });
-    return found != std::end(likelyScripts) && found->locale == locale ? found->script
-                                                                       : std::string_view{};
+    return valueIn(likelyScripts, &LikelyScript::locale, &LikelyScript::script, locale);
 }
 
 // The language that CLDR puts in the place of a language's code, perhaps
 // with a script ("fil" for "tl", "sr_Latn" for "sh"); else empty.
 std::string_view replacementOf(std::string_view language) {
-    const auto* found = std::lower_bound(
-        std::begin(languageAliases), std::end(languageAliases), language,
-        [](const LanguageAlias& row, std::string_view key) { return row.language < key; });
-    return found != std::end(languageAliases) && found->language == language ? found->replacement
-                                                                             : std::string_view{};
+    return valueIn(languageAliases, &LanguageAlias::language, &LanguageAlias::replacement,
+                   language);
 }
 
 }  // namespace
@@ -76,20 +80,25 @@ std::string cldrLocale(std::string_view name) {
         const std::string_view part = name.substr(0, end);
         name.remove_prefix(std::min(end + 1, name.size()));
         if (first) {
-            if (part.size() < 2 || part.size() > 3 || !allOf(part, +[](char c) { return isAlpha(c); }))
+            if (part.size() < 2 || part.size() > 3 ||
+                !allOf(
+                    part, +[](char c) { return isAlpha(c); }))
                 return "";
             for (const char c : part) locale.push_back(lower(c));
             first = false;
             continue;
         }
         locale.push_back('_');
-        if (part.size() == 4 && allOf(part, +[](char c) { return isAlpha(c); })) {
+        if (part.size() == 4 && allOf(
+                                    part, +[](char c) { return isAlpha(c); })) {
             hasScript = true;
             locale.push_back(upper(part[0]));
             for (const char c : part.substr(1)) locale.push_back(lower(c));
-        } else if (part.size() == 2 && allOf(part, +[](char c) { return isAlpha(c); })) {
+        } else if (part.size() == 2 && allOf(
+                                           part, +[](char c) { return isAlpha(c); })) {
             for (const char c : part) locale.push_back(upper(c));
-        } else if (part.size() == 3 && allOf(part, +[](char c) { return isDigit(c); })) {
+        } else if (part.size() == 3 && allOf(
+                                           part, +[](char c) { return isDigit(c); })) {
             locale.append(part);
         } else {
             return "";
@@ -114,14 +123,14 @@ std::string cldrLocale(std::string_view name) {
     return language.append(rest);
 }
 
-std::vector<std::string> languagesFromEnvironment(std::string_view language,
-                                                  std::string_view lcAll,
+std::vector<std::string> languagesFromEnvironment(std::string_view language, std::string_view lcAll,
                                                   std::string_view lcMessages,
                                                   std::string_view lang) {
     std::vector<std::string> languages;
     const auto add = [&languages](std::string_view name) {
         std::string locale = cldrLocale(name);
-        if (!locale.empty() && std::find(languages.begin(), languages.end(), locale) == languages.end())
+        if (!locale.empty() &&
+            std::find(languages.begin(), languages.end(), locale) == languages.end())
             languages.push_back(std::move(locale));
     };
     if (!language.empty()) {
@@ -147,11 +156,10 @@ std::vector<std::string> localeChain(std::string_view locale) {
     std::string current{locale};
     while (!current.empty() && current != "root" && chain.size() < 8) {
         chain.push_back(current);
-        const auto* found = std::lower_bound(
-            std::begin(parentLocales), std::end(parentLocales), current,
-            [](const ParentLocale& row, const std::string& key) { return row.locale < key; });
-        if (found != std::end(parentLocales) && found->locale == current) {
-            current = found->parent;
+        if (const std::string_view parent =
+                valueIn(parentLocales, &ParentLocale::locale, &ParentLocale::parent, current);
+            !parent.empty()) {
+            current = parent;
         } else {
             const std::size_t cut = current.rfind('_');
             current = cut == std::string::npos ? "" : current.substr(0, cut);
