@@ -43,12 +43,8 @@ for program in emoji emojicat emojifind; do
 done
 check "emoji without a dynamic section" "$(readelf -d "$bin/emoji" | grep -v '^$')" \
     "There is no dynamic section in this file."
-check ".deb depends on what it links, from dpkg-shlibdeps" \
-    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
-    "$(readelf -d "$bin/emojicat" "$bin/emojifind" |
-        sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' | grep -v '^ld-linux' |
-        while read -r lib; do dpkg -S "*/aarch64-linux-gnu/$lib" | sed -n '1s/[:,].*//p'; done |
-        sort -u | tr '\n' ' ')"
+check ".deb depends on what it links, from dpkg-shlibdeps" "$(deb_depends "$deb")" \
+    "$(linked_packages aarch64-linux-gnu "$bin/emojicat" "$bin/emojifind")"
 
 # With -L /, qemu takes the arm64 loader and libraries that Debian's
 # multiarch packages put where an arm64 system has them.

@@ -133,11 +133,8 @@ done
 # Depends names exactly the packages that hold the libraries the programs
 # need, for this machine's architecture (cross toolchains hold copies too).
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-check ".deb depends on what it links, from dpkg-shlibdeps" \
-    "$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' ')" \
-    "$(for binary in "${programs[@]}"; do readelf -d "$binary"; done |
-        sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' |
-        while read -r lib; do dpkg -S "*/$multiarch/$lib" | sed -n '1s/[:,].*//p'; done | sort -u | tr '\n' ' ')"
+check ".deb depends on what it links, from dpkg-shlibdeps" "$(deb_depends "$deb")" \
+    "$(linked_packages "$multiarch" "${programs[@]}")"
 # zsh completion goes where EMOJI_ZSH_COMPLETION_DIR says, under any
 # prefix; tree b has served its turn and is reconfigured for it.
 zsh_dir=share/zsh/emoji-test-completions

@@ -93,6 +93,23 @@ files_under() {
     (cd "$1" && find . -type f | sed 's|^\./||' | sort)
 }
 
+# The packages that a .deb depends on, names alone, sorted, on one line.
+deb_depends() {
+    dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ //; s/ (>= [^)]*)$//' | sort | tr '\n' ' '
+}
+
+# linked_packages MULTIARCH BINARY...: the installed packages that hold the
+# shared libraries the BINARYs need, for the architecture of MULTIARCH
+# (cross toolchains hold copies too), as deb_depends gives them. The loader
+# is libc6's, which libc.so.6 brings anyway.
+linked_packages() {
+    local multiarch=$1
+    shift
+    readelf -d "$@" | sed -n 's/.*Shared library: \[\(.*\)\]$/\1/p' | grep -v '^ld-linux' |
+        while read -r lib; do dpkg -S "*/$multiarch/$lib" | sed -n '1s/[:,].*//p'; done |
+        sort -u | tr '\n' ' '
+}
+
 passed=0
 failed=0
 
