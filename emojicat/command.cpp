@@ -172,10 +172,16 @@ class OutputFile {
 public:
     OutputFile() {
         struct stat status {};
-        regular_ = ::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+        const bool open = ::fstat(STDOUT_FILENO, &status) == 0;
+        if (!open) openError_ = errno;
+        regular_ = open && S_ISREG(status.st_mode);
         device_ = status.st_dev;
         inode_ = status.st_ino;
     }
+
+    // EBADF when standard output is closed: no write could succeed, even
+    // when there turns out to be nothing to write.
+    [[nodiscard]] int openError() const { return openError_ == EBADF ? EBADF : 0; }
 
     // Whether fd reads this file and has bytes left to read.
     [[nodiscard]] bool isReadBy(int fd) const {
@@ -185,6 +191,7 @@ public:
     }
 
 private:
+    int openError_ = 0;
     bool regular_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
@@ -230,8 +237,10 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
         outcome.outOfMemory = true;
         return outcome;
     }
-    Stream stream{direction, buffers};
     const OutputFile output;
+    outcome.writeError = output.openError();
+    if (outcome.writeError != 0) return outcome;
+    Stream stream{direction, buffers};
     for (const char* name : files) {
         const bool isStandardInput = std::string_view{name} == "-";
         const int fd = isStandardInput ? STDIN_FILENO : ::open(name, O_RDONLY | O_CLOEXEC);

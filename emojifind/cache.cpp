@@ -77,7 +77,8 @@ private:
 };
 
 std::shared_ptr<const Mapping> mapFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocked by a FIFO in its place.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat status {};
     void* address = MAP_FAILED;

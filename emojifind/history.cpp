@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "codemap/known_emoji.hpp"
@@ -37,16 +39,17 @@ private:
     int fd_;
 };
 
-// The picks of the file, or nothing when it is there but cannot be read. Of
-// a file grown too large, the newest lines: the older ones go anyway.
+// The picks of the file, or nothing when it is there but cannot be read or
+// is no regular file (a FIFO would block; /dev/null is a way to keep none).
+// Of a file grown too large, the newest lines: the older ones go anyway.
 std::optional<std::vector<std::string>> readPicks(const std::string& path) {
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
     if (file.get() < 0)
         return errno == ENOENT ? std::optional{std::vector<std::string>{}} : std::nullopt;
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) return std::nullopt;
+    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
     bool cut = false;
-    if (S_ISREG(status.st_mode) && static_cast<std::uintmax_t>(status.st_size) > maxFileSize) {
+    if (static_cast<std::uintmax_t>(status.st_size) > maxFileSize) {
         if (::lseek(file.get(), status.st_size - static_cast<off_t>(maxFileSize), SEEK_SET) < 0)
             return std::nullopt;
         cut = true;
@@ -75,6 +78,17 @@ std::optional<std::vector<std::string>> readPicks(const std::string& path) {
     if (picks.size() > historyLimit)
         picks.erase(picks.begin(), picks.end() - static_cast<std::ptrdiff_t>(historyLimit));
     return picks;
+}
+
+// The file that path names, through any symbolic links; nothing when a
+// link leads nowhere.
+std::optional<std::string> linkTarget(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    const std::unique_ptr<char, decltype(&std::free)> target{::realpath(path.c_str(), nullptr),
+                                                             &std::free};
+    if (!target) return std::nullopt;
+    return std::string{target.get()};
 }
 
 }  // namespace
@@ -114,17 +128,23 @@ void recordPick(const std::string& path, std::string_view text) {
         if (errno != EINTR) return;
     }
 
+    // A symbolic link, as dotfile managers make, stays one: its file is
+    // replaced. One that leads nowhere is let be.
+    const std::optional<std::string> file = linkTarget(path);
+    if (!file) return;
+
     // A file that is there but cannot be read is not replaced by one that lacks its picks.
-    std::optional<std::vector<std::string>> read = readPicks(path);
+    std::optional<std::vector<std::string>> read = readPicks(*file);
     if (!read) return;
     std::vector<std::string>& picks = *read;
     picks.push_back(emoji);
     std::string contents;
     const std::size_t first = picks.size() > historyLimit ? picks.size() - historyLimit : 0;
-    for (std::size_t at = first; at < picks.size(); ++at) contents.append(picks[at]).push_back('\n');
+    for (std::size_t at = first; at < picks.size(); ++at)
+        contents.append(picks[at]).push_back('\n');
 
     // A pick that cannot be written is let be.
-    [[maybe_unused]] const bool replaced = replaceFile(path, contents);
+    [[maybe_unused]] const bool replaced = replaceFile(*file, contents);
 }
 
 }  // namespace emojifind

@@ -250,9 +250,12 @@ TEST_F(EmojicatCommandTest, FailedWritesAreReported) {
     EXPECT_EQ(full.err, "emojicat: write error: No space left on device\n");
     EXPECT_EQ(full.status, 1);
 
-    const CommandResult closed = run({"a"}, "/dev/null", StdoutEnd::closed);
-    EXPECT_EQ(closed.err, "emojicat: write error: Bad file descriptor\n");
-    EXPECT_EQ(closed.status, 1);
+    // A closed output fails even when there is nothing to write, as with cat.
+    for (const char* file : {"a", "/dev/null"}) {
+        const CommandResult closed = run({file}, "/dev/null", StdoutEnd::closed);
+        EXPECT_EQ(closed.err, "emojicat: write error: Bad file descriptor\n") << file;
+        EXPECT_EQ(closed.status, 1) << file;
+    }
 }
 
 // Like cat: ended by SIGPIPE, with no message, even when the signal was

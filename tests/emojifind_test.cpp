@@ -1,5 +1,6 @@
 // emojifind's library: what a person means by a query, in English, German
 // and French; folding; languages; skin tones; the history and the cache.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -351,6 +352,14 @@ TEST_F(EmojifindCldrFiles, CacheKeepsTheCatalogUntilAFileChanges) {
     const Catalog rebuilt = loadCatalog(languages, dir.string(), cache.string(), folder);
     EXPECT_EQ(rebuilt.sideCount(), 2U);
 
+    // A FIFO in its place, which no one writes, blocks nothing and is replaced.
+    std::filesystem::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ::alarm(20);
+    expectMeant(loadCatalog(languages, dir.string(), cache.string(), folder), {{"Kitty", 1, {"\U0001F431"}}});
+    ::alarm(0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
     // A cache that cannot be written is let be.
     expectMeant(loadCatalog(languages, dir.string(), "/proc/emojifind-no-such-dir", folder),
                 {{"Kitty", 1, {"\U0001F431"}}});
@@ -475,6 +484,39 @@ TEST_F(EmojifindHistory, OversizedOrUnreadableFileKeepsItsPicks) {
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(contents(), "\U0001F431\n\U0001F44D\n");
+}
+
+TEST_F(EmojifindHistory, LinksStayLinksAndOtherFilesAreLetBe) {
+    const std::filesystem::path state = dir / "state" / "emoji";
+    std::filesystem::create_directories(state);
+    const std::filesystem::path kept = dir / "dotfiles" / "history";
+    std::filesystem::create_directories(kept.parent_path());
+    std::ofstream(kept) << "\U0001F600\n";
+    std::filesystem::create_symlink("../../dotfiles/history", path);
+    recordPick(path, "\U0001F431");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(contents(), "\U0001F600\n\U0001F431\n");
+
+    // A link that leads nowhere, a FIFO (which would block, writer or not)
+    // and /dev/null are neither read nor replaced.
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("nowhere", path);
+    recordPick(path, "\U0001F431");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_FALSE(std::filesystem::exists(state / "nowhere"));
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int writer = ::open(path.c_str(), O_RDWR);
+    ::alarm(20);
+    EXPECT_TRUE(readHistory(path).empty());
+    recordPick(path, "\U0001F431");
+    ::alarm(0);
+    ::close(writer);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("/dev/null", path);
+    recordPick(path, "\U0001F431");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
 }
 
 TEST_F(EmojifindHistory, UnwritableDirectoryIsLetBe) {
