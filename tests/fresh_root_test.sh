@@ -13,38 +13,6 @@ deb_dir=$1
 work=$2
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
-# This machine's release, as apt and debootstrap name it.
-release_codename() {
-    (source /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
-}
-
-# The first mirror that this machine's apt sources name for the release
-# CODENAME, in either the one-line or the deb822 form.
-release_mirror() {
-    local list codename=$1
-    for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -r $list ]] || continue
-        awk -v codename="$codename" \
-            '$1 == "deb" { sub(/ \[[^]]*\]/, ""); if ($3 == codename) { print $2; exit } }' "$list"
-    done
-    for list in /etc/apt/sources.list.d/*.sources; do
-        [[ -r $list ]] || continue
-        awk -v codename="$codename" 'BEGIN { RS = ""; FS = "\n" }
-            {
-                types = uris = suites = ""; enabled = 1
-                for (i = 1; i <= NF; i++) {
-                    if ($i ~ /^Types:/) types = " " substr($i, 7) " "
-                    if ($i ~ /^URIs:/) uris = substr($i, 6)
-                    if ($i ~ /^Suites:/) suites = " " substr($i, 8) " "
-                    if ($i ~ /^Enabled: *no/) enabled = 0
-                }
-                if (enabled && types ~ / deb / && suites ~ (" " codename " ")) {
-                    split(uris, uri, " "); print uri[1]; exit
-                }
-            }' "$list"
-    done
-}
-
 if [[ ${1:-} != --in-namespace ]]; then
     ((EUID == 0)) || missing "root, which debootstrap and chroot need"
     require debootstrap unshare chroot tmux
