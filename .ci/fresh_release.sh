@@ -4,9 +4,10 @@
 # machine's apt sources name), with a clone of this checkout's HEAD, chrooted
 # as root with an empty environment, in a mount namespace of its own.
 # Usage: .ci/fresh_release.sh CODENAME
-set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit
+# Not written for set -e.
 source tests/test_lib.sh
+set -euo pipefail
 
 codename=$1
 mirror=$(release_mirror "$(release_codename)" | head -n 1)
