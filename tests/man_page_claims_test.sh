@@ -231,12 +231,16 @@ for name in smile :tada: nope; do
     want=$("$emoji" "$name") && want+=" $name"
     check "the script example with name=$name" "$(PATH=$bin:$PATH name=$name bash -c "$script")" "$want"
 done
-grep_example=$(grep -x "emoji | grep '_cat:'" <<<"$examples")
+grep_example=$(grep -x "emoji | grep cat" <<<"$examples")
 check "the grep example found" "$([[ -n $grep_example ]] && echo yes)" yes
 cats=$(PATH=$bin:$PATH bash -c "$grep_example")
-check "the grep example finds codes that mention a cat" "$(grep -c '^:[a-z_]*_cat: ' <<<"$cats")" \
-    "$(grep -c . <<<"$cats")"
-check "the grep example finds :smile_cat:" "$(grep -c '^:smile_cat: ' <<<"$cats")" 1
+# Every name that contains cat, as the completion list has them: :cat: and
+# :crying_cat_face: as well as :smile_cat:.
+check "the grep example finds every code whose name contains cat" \
+    "$(sed 's/ .*//' <<<"$cats" | tr '\n' ' ')" \
+    "$("$emoji" -completion-list | tr ' ' '\n' | grep cat | sed 's/.*/:&:/' | tr '\n' ' ')"
+check "the grep example finds :cat: and :crying_cat_face:" \
+    "$(grep -c -e '^:cat: ' -e '^:crying_cat_face: ' <<<"$cats")" 2
 
 # The bash completion function, with bash-completion's helpers: :smi and
 # thumbsd complete as the listing has them, the colon form kept whole.
