@@ -491,6 +491,54 @@ bool isKeycapBase(char byte) {
     return byte == '#' || byte == '*' || (byte >= '0' && byte <= '9');
 }
 
+// The code points beyond ASCII that begin an emoji, one bit each. Most
+// characters beyond ASCII in a text begin none (’, é, —): a look at this
+// settles them, where the index's tables, pushed out of the cache by the
+// text streaming past, would cost a miss for each step down.
+class FirstCodePoints {
+public:
+    constexpr FirstCodePoints() {
+        for (const codemap::EmojiRow& row : knownRows) {
+            const BareValue bare = bareValue(row.value);
+            if (bare.size == 0 || static_cast<unsigned char>(bare.bytes[0]) < 0x80) continue;
+            const std::size_t at = slotOf(decode(bare.bytes.data()));
+            if (at == none) throw "an emoji begins outside the code points that the bits cover";
+            bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+    }
+
+    // Whether an emoji may begin with the character that bytes begins, whose
+    // continuation bytes are there.
+    [[nodiscard]] constexpr bool mayBegin(const char* bytes) const {
+        const std::size_t at = slotOf(decode(bytes));
+        return at != none && ((bits_[at / 64] >> (at % 64)) & 1U) != 0;
+    }
+
+private:
+    static constexpr char32_t lowEnd = 0x3400;
+    static constexpr char32_t highStart = 0x1F000;
+    static constexpr char32_t highEnd = 0x1FC00;
+    static constexpr std::size_t none = ~std::size_t{0};
+
+    static constexpr char32_t decode(const char* bytes) {
+        const auto lead = static_cast<unsigned char>(bytes[0]);
+        const std::size_t size = sequenceSizes[lead];
+        char32_t point = lead & (0x7FU >> size);
+        for (std::size_t i = 1; i < size; ++i)
+            point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3FU);
+        return point;
+    }
+    static constexpr std::size_t slotOf(char32_t point) {
+        if (point < lowEnd) return point;
+        if (point >= highStart && point < highEnd) return lowEnd + (point - highStart);
+        return none;
+    }
+
+    std::array<std::uint64_t, (lowEnd + highEnd - highStart) / 64> bits_{};
+};
+
+constexpr FirstCodePoints firstCodePoints;
+
 }  // namespace
 
 std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) {
@@ -553,6 +601,16 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
                 copied = pos = lead + run;
                 return pos;
             }
+            const std::size_t after = lead + sequenceSizes[static_cast<unsigned char>(bytes[lead])];
+            // One character and then plain text: a cluster of its own.
+            const bool aloneBeforeAscii =
+                after + 1 < text.size() && static_cast<unsigned char>(bytes[after]) < 0x80 &&
+                !isKeycapBase(bytes[after]) &&
+                std::ranges::all_of(text.substr(lead + 1, after - lead - 1), isContinuationByte);
+            if (aloneBeforeAscii && !firstCodePoints.mayBegin(window)) {
+                pos = after;
+                return pos;
+            }
             const Match match = longestEmoji(text, lead);
             if (match.code != 0 && match.end < text.size() &&
                 static_cast<unsigned char>(bytes[match.end]) < 0x80) {
@@ -562,10 +620,7 @@ std::size_t Converter::convert(std::string_view text, TextEnd end, Output& out) 
                 copied = pos = match.end;
                 return pos;
             }
-            const std::size_t after = lead + sequenceSizes[static_cast<unsigned char>(bytes[lead])];
-            if (match.code == 0 && after + 1 < text.size() &&
-                static_cast<unsigned char>(bytes[after]) < 0x80 && !isKeycapBase(bytes[after]) &&
-                std::ranges::all_of(text.substr(lead + 1, after - lead - 1), isContinuationByte)) {
+            if (match.code == 0 && aloneBeforeAscii) {
                 pos = after;  // one character that begins no emoji, then plain text
                 return pos;
             }
