@@ -3,7 +3,7 @@
 
 function __emojifind_languages
     set -l dir /usr/share/unicode/cldr/common
-    set -q EMOJI_CLDR_DIR; and set dir $EMOJI_CLDR_DIR
+    test -n "$EMOJI_CLDR_DIR"; and set dir $EMOJI_CLDR_DIR
     for file in $dir/annotations/*.xml
         set -l language (string replace -r '\.xml$' '' (basename $file))
         test $language = root; or echo $language

@@ -41,14 +41,25 @@ function __emoji_untoned --argument-names text
 end
 
 # Replaces the COUNT characters before the cursor with TEXT and leaves the
-# cursor after TEXT.
+# cursor after TEXT. A command substitution drops the line feeds that end
+# what it reads: those that end the text before the code (a code at the
+# start of a line after the first) or the buffer are put back.
 function __emoji_replace --argument-names count text
     set -l point (commandline -C)
-    set -l buffer (commandline | string collect)
-    set -l left (string sub -l (math $point - $count) -- "$buffer" | string collect)$text
-    set -l right (string sub -s (math $point + 1) -- "$buffer" | string collect)
-    commandline -r -- "$left$right"
-    commandline -C (string length -- "$left")
+    set -l start (math $point - $count)
+    # commandline adds a line feed of its own.
+    set -l buffer (commandline | string collect -N)
+    set -l after (math (string length -- "$buffer") - 1 - $point)
+    set -l left (string sub -l $start -- "$buffer" | string collect)
+    while test (string length -- "$left") -lt $start
+        set left "$left"\n
+    end
+    set -l right (string sub -s (math $point + 1) -l $after -- "$buffer" | string collect)
+    while test (string length -- "$right") -lt $after
+        set right "$right"\n
+    end
+    commandline -r -- "$left$text$right"
+    commandline -C (string length -- "$left$text")
 end
 
 function __emoji_expand

@@ -12,8 +12,10 @@ emoji-expand() {
     # A word that is no code (or one without text) is left as it is, with a
     # beep; so is every word without emojicat on PATH, where running it
     # would call the command-not-found handler. emojicat knows every code
-    # that the text filter converts.
-    [[ -n $code ]] && (( $+commands[emojicat] )) || return 1
+    # that the text filter converts. whence -p searches PATH anew, where
+    # $commands would miss a command installed since zsh filled its table
+    # (fzf, after the picker has said that it is missing).
+    [[ -n $code ]] && whence -p emojicat >/dev/null || return 1
     emoji=$(print -rn -- $code | command emojicat 2>/dev/null) || return 1
     [[ -n $emoji && $emoji != $code ]] || return 1
     LBUFFER=${LBUFFER%$code}$(emoji-toned $emoji)
@@ -26,7 +28,7 @@ emoji-expand() {
 emoji-toned() {
     emulate -L zsh
     local toned
-    if [[ -n ${EMOJI_SKIN_TONE-} ]] && (( $+commands[emojifind] )) &&
+    if [[ -n ${EMOJI_SKIN_TONE-} ]] && whence -p emojifind >/dev/null &&
         toned=$(command emojifind -n 1 -- $1 2>/dev/null) && toned=${toned%%$'\t'*} &&
         [[ $(emoji-untoned $toned) == $(emoji-untoned $1) ]]; then
         print -rn -- $toned
@@ -50,8 +52,8 @@ emoji-untoned() {
 emoji-pick() {
     emulate -L zsh
     local -a missing=()
-    (( $+commands[fzf] )) || missing+=(fzf)
-    (( $+commands[emojifind] )) || missing+=(emojifind)
+    whence -p fzf >/dev/null || missing+=(fzf)
+    whence -p emojifind >/dev/null || missing+=(emojifind)
     case $#missing in
         1) zle -M "emoji: the picker needs $missing[1], which is not installed"; return 1 ;;
         2) zle -M 'emoji: the picker needs fzf and emojifind, which are not installed'; return 1 ;;

@@ -40,4 +40,13 @@ bash_cases=(
 if [[ $shell == bash* ]]; then
     check_completions bash_cases
 fi
+
+# An empty EMOJI_CLDR_DIR names no tree: emojifind reads its default one,
+# and -l offers that tree's languages.
+default=/usr/share/unicode/cldr/common/annotations
+if [[ $shell != zsh && -d $default ]]; then
+    shell_env+=("EMOJI_CLDR_DIR=")
+    empty_cases=("emojifind -l fr" "$(cd "$default" && printf '%s\n' fr*.xml | sed 's/\.xml$//' | sort)")
+    check_completions empty_cases
+fi
 finish

@@ -3,7 +3,7 @@
 # installed share/emoji/ file sourced: :code: expansion by its key (and by
 # Space and Enter, for fish's abbreviation), the picker (emojifind in fzf),
 # both in vi insert mode too and under settings a user may have, and both
-# keys without the commands they need.
+# keys without the commands they need and once they are installed.
 # Usage: shell_integration_test.sh SHELL PREFIX
 set -uo pipefail
 source "$(dirname "$0")/test_lib.sh"
@@ -157,6 +157,15 @@ if [[ $shell == fish ]]; then
     clear_line
 fi
 
+# A code at the start of a line that goes on within quotes, with multibyte
+# text on the line before it and after it: the line break stays.
+# bash 5.2 is left out: on the prompt that goes on with a command (PS2), a
+# key's command that runs a program can make bash crash at a later command.
+if [[ $shell != bash ]]; then
+    cases=($'echo \'\xc3\xa9\n:tada: \xc3\xbc\'' 3 $'\xc3\xa9\n'"${tada}X "$'\xc3\xbc')
+    expand_cases Alt-: -H 1b 3a
+fi
+
 # The picker ranks by meaning: happy lists these three first (in some
 # order), and a pick is recorded, so that emojifind then lists it first of
 # all.
@@ -274,6 +283,18 @@ tm send-keys -H 1b 3a
 tm send-keys -l X
 check "$shell: the line after the expansion key without emojicat" \
     "$(prompt_line "echo :tada:X")" "echo :tada:X"
+clear_line
+
+# Installed while the shell runs (fzf after the picker said it is missing),
+# the commands serve both keys at once, as they do typed on the line.
+ln -s "$prefix/bin/emojicat" "$prefix/bin/emojifind" "$(command -v fzf)" "$dir/"
+cases=("echo :tada:" 0 "${tada}X")
+expand_cases Alt-: -H 1b 3a
+tm send-keys -H 1b 3b
+wait_screen '^emoji>' ||
+    check "$shell: the picker once fzf and emojifind are installed" "$(screen)" "fzf's prompt"
+tm send-keys Escape
+prompt_line "" >/dev/null
 clear_line
 check "$shell: commands not found" "$(commands_not_found)" ""
 finish
