@@ -34,6 +34,14 @@ constexpr bool sanitized = false;
 constexpr bool sanitized = false;
 #endif
 
+// How much address space the program takes before it starts: linked
+// dynamically, it maps the shared libraries first.
+#ifdef EMOJICAT_LINKED_DYNAMICALLY
+constexpr int startsWithin = 8000;
+#else
+constexpr int startsWithin = 4000;
+#endif
+
 const std::string program = EMOJICAT_PROGRAM;
 const std::string version = EMOJICAT_VERSION;
 const std::string usage =
@@ -469,19 +477,23 @@ TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
 }
 
 // Under a limit on its address space it converts, or says that memory is
-// short and exits 1: never an abort. 8000 KiB is plenty.
+// short and exits 1: never an abort. 4000 KiB more than it takes to start
+// is plenty.
 TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
     if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
+    const auto limited = [](int kibibytes) {
+        return "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+    };
+    // Below some limit the program cannot even start.
+    int start = 1000;
+    while (start < startsWithin &&
+           runCommand("/bin/sh", {"-c", limited(start), program, "--version"}).status != 0)
+        start += 250;
+    EXPECT_LT(start, startsWithin);
     int outOfMemory = 0;
-    for (int kibibytes = 1000; kibibytes <= 8000; kibibytes += 250) {
-        const std::string limit =
-            "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
-        // Below some limit the program cannot even start.
-        if (runCommand("/bin/sh", {"-c", limit, program, "--version"}).status != 0) {
-            EXPECT_LT(kibibytes, 4000);
-            continue;
-        }
-        const CommandResult result = runCommand("/bin/sh", {"-c", limit, program, path("a")});
+    for (int kibibytes = start; kibibytes <= start + 4000; kibibytes += 250) {
+        const CommandResult result =
+            runCommand("/bin/sh", {"-c", limited(kibibytes), program, path("a")});
         if (result.status == 0) {
             EXPECT_EQ(result.out, "one " + tada + "\n") << kibibytes;
             EXPECT_EQ(result.err, "") << kibibytes;
@@ -490,7 +502,7 @@ TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
             EXPECT_EQ(result.out, "") << kibibytes;
             EXPECT_EQ(result.err, "emojicat: out of memory\n") << kibibytes;
             EXPECT_EQ(result.status, 1) << kibibytes;
-            EXPECT_LT(kibibytes, 8000);
+            EXPECT_LT(kibibytes, start + 4000);
         }
     }
     EXPECT_GT(outOfMemory, 0);

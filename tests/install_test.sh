@@ -24,6 +24,14 @@ for prefix in /usr/local /opt/emoji; do
     check "files under prefix $prefix" "$(files_under "$other$prefix")" \
         "$(installed_files_for "$prefix")"
 done
+# Stripped, as cpack installs for the packages, whatever compiler built it.
+DESTDIR=$other/stripped cmake --install "$build" --prefix /usr --strip >/dev/null ||
+    fail "install with --strip failed"
+for program in emoji emojicat emojifind; do
+    check "$program installed stripped" \
+        "$(readelf -S "$other/stripped/usr/bin/$program" | grep -c -E '\.symtab|\.comment')" 0
+done
+check "stripped emoji runs" "$("$other/stripped/usr/bin/emoji" smile)" $'\xF0\x9F\x98\x84'
 # A fresh home has no ~/.local yet: the install makes the whole path.
 cmake --install "$build" --prefix "$other/home/.local" >/dev/null ||
     fail "install into a prefix that does not exist yet failed"

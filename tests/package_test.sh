@@ -48,10 +48,12 @@ fi
 
 rm -rf "$deb_dir"
 # The second as a user whose umask lets the group write, as many have:
-# the package's directories must not come out group-writable.
-for tree in a b; do
-    (if [[ $tree == b ]]; then umask 002; fi
-        "$root/tools/build_deb.sh" "$deb_dir/$tree" >/dev/null 2>"$out/build_deb.err") ||
+# the package's directories must not come out group-writable; and in a
+# tree whose path has a space in it, which the compiler's flags name.
+second=$deb_dir/b\ c
+for tree in "$deb_dir/a" "$second"; do
+    (if [[ $tree == "$second" ]]; then umask 002; fi
+        "$root/tools/build_deb.sh" "$tree" >/dev/null 2>"$out/build_deb.err") ||
         fail "tools/build_deb.sh failed: $(cat "$out/build_deb.err")"
 done
 deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
@@ -60,7 +62,7 @@ deb=$deb_dir/a/emoji_${version}_$(dpkg --print-architecture).deb
 # the hosted one linked dynamically.
 linkage=$(tree_linkage "$deb_dir/a")
 echo "the .deb carries the $linkage build"
-check ".deb the same from two clean builds" "$(cmp "$deb" "$deb_dir/b/${deb##*/}" 2>&1)" ""
+check ".deb the same from two clean builds" "$(cmp "$deb" "$second/${deb##*/}" 2>&1)" ""
 # README installs what tools/build_deb.sh prints, run by a relative path:
 # one path, also where a package of another version is left in the tree,
 # and where CDPATH is exported, with which cd may print a directory.
@@ -136,13 +138,13 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 check ".deb depends on what it links, from dpkg-shlibdeps" "$(deb_depends "$deb")" \
     "$(linked_packages "$multiarch" "${programs[@]}")"
 # zsh completion goes where EMOJI_ZSH_COMPLETION_DIR says, under any
-# prefix; tree b has served its turn and is reconfigured for it.
+# prefix; the second tree has served its turn and is reconfigured for it.
 zsh_dir=share/zsh/emoji-test-completions
-cmake -S "$root" -B "$deb_dir/b" -DEMOJI_ZSH_COMPLETION_DIR=$zsh_dir >/dev/null ||
+cmake -S "$root" -B "$second" -DEMOJI_ZSH_COMPLETION_DIR=$zsh_dir >/dev/null ||
     fail "configuring with EMOJI_ZSH_COMPLETION_DIR failed"
-cmake --build "$deb_dir/b" >/dev/null || fail "building with EMOJI_ZSH_COMPLETION_DIR failed"
+cmake --build "$second" >/dev/null || fail "building with EMOJI_ZSH_COMPLETION_DIR failed"
 for prefix in /usr /opt/emoji; do
-    DESTDIR=$out/zsh-install cmake --install "$deb_dir/b" --prefix "$prefix" >/dev/null ||
+    DESTDIR=$out/zsh-install cmake --install "$second" --prefix "$prefix" >/dev/null ||
         fail "install with EMOJI_ZSH_COMPLETION_DIR failed"
     check "files with EMOJI_ZSH_COMPLETION_DIR=$zsh_dir, prefix $prefix" \
         "$(files_under "$out/zsh-install$prefix")" \

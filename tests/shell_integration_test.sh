@@ -153,6 +153,8 @@ if [[ $shell == fish ]]; then
     tm send-keys -l "echo :tada:"
     tm send-keys Enter
     wait_screen "^$tada\$"
+    # The line above the next prompt, once fish has drawn that prompt.
+    prompt_line "" >/dev/null
     check "fish: 'echo :tada:', then Enter" "$(screen | tail -n 2 | head -n 1)" "$tada"
     clear_line
 fi

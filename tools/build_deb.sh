@@ -41,7 +41,10 @@ deb_build=(-DEMOJI_STATIC_LINK=OFF)
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 # Neither the source's nor the build tree's path may end up in the binary.
-prefix_maps="-ffile-prefix-map=$root=. -ffile-prefix-map=$build=."
+# The flags are words of the shell commands that the build runs: each path
+# is quoted, so that one with a space in it stays one word.
+quoted() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+prefix_maps="-ffile-prefix-map=$(quoted "$root")=. -ffile-prefix-map=$(quoted "$build")=."
 cmake --no-warn-unused-cli -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${deb_build[@]}" "${cross[@]}" \
     "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) $prefix_maps" \
     "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" "$@" >/dev/null
