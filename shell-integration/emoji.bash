@@ -19,6 +19,28 @@ __emoji_replace() {
     READLINE_POINT=${#left}
 }
 
+# Runs COMMAND... with its standard output put in the variable NAME, less
+# its final line feeds, and returns its status. Not by $(...) or <(...): run
+# by a key on a line that goes on with a command (PS2), those corrupt the
+# memory of bash 5.2's parser, and the shell crashes at a later command. The
+# output goes through a file of this shell's own in the user's cache.
+__emoji_capture() {
+    local name=$1 dir file status text=""
+    shift
+    dir=${XDG_CACHE_HOME:-}
+    [[ $dir == /* ]] || dir=${HOME:-}/.cache
+    [[ $dir == /* ]] || return 1
+    dir+=/emoji file=$dir/bash-$$
+    [[ -d $dir ]] || command mkdir -p -m 700 -- "$dir" 2>/dev/null || return 1
+    "$@" >"$file"
+    status=$?
+    IFS= read -r -d '' text <"$file"
+    command rm -f -- "$file"
+    while [[ $text == *$'\n' ]]; do text=${text%$'\n'}; done
+    printf -v "$name" '%s' "$text"
+    return "$status"
+}
+
 __emoji_expand() {
     ((BASH_VERSINFO[0] >= 5)) || local LC_ALL=C
     local pattern=':[a-z0-9_+-]+:$' code emoji
@@ -29,35 +51,37 @@ __emoji_expand() {
     type -P emojicat >/dev/null || return 0
     # emojicat knows every code that the text filter converts; what it
     # leaves as it is, is no code (or one without text).
-    emoji=$(printf '%s' "$code" | command emojicat 2>/dev/null) || return 0
+    __emoji_capture emoji command emojicat <<<"$code" 2>/dev/null || return 0
     [[ -n $emoji && $emoji != "$code" ]] || return 0
-    __emoji_replace "${#code}" "$(__emoji_toned "$emoji")"
+    __emoji_toned "$emoji"
+    __emoji_replace "${#code}" "$__emoji_result"
 }
 
-# EMOJI with the skin tone of EMOJI_SKIN_TONE, as emojifind writes it; EMOJI
-# itself with no tone set, without emojifind, or for an emoji that takes no
-# tone. emojifind lists an emoji given as the word first; anything else than
-# that emoji with tones added is not taken.
+# Sets __emoji_result to EMOJI with the skin tone of EMOJI_SKIN_TONE, as
+# emojifind writes it; to EMOJI itself with no tone set, without emojifind,
+# or for an emoji that takes no tone. emojifind lists an emoji given as the
+# word first; anything else than that emoji with tones added is not taken.
 __emoji_toned() {
-    local toned
-    if [[ -n ${EMOJI_SKIN_TONE-} ]] && type -P emojifind >/dev/null &&
-        toned=$(command emojifind -n 1 -- "$1" 2>/dev/null) && toned=${toned%%$'\t'*} &&
-        [[ $(__emoji_untoned "$toned") == "$(__emoji_untoned "$1")" ]]; then
-        printf '%s' "$toned"
-    else
-        printf '%s' "$1"
-    fi
+    local toned bare
+    __emoji_result=$1
+    [[ -n ${EMOJI_SKIN_TONE-} ]] && type -P emojifind >/dev/null || return 0
+    __emoji_capture toned command emojifind -n 1 -- "$1" 2>/dev/null || return 0
+    toned=${toned%%$'\t'*}
+    __emoji_untoned "$1"
+    bare=$__emoji_result
+    __emoji_untoned "$toned"
+    if [[ $__emoji_result == "$bare" ]]; then __emoji_result=$toned; else __emoji_result=$1; fi
 }
 
-# TEXT without skin tone modifiers (U+1F3FB to U+1F3FF) and U+FE0F, which a
-# tone replaces.
+# Sets __emoji_result to TEXT without skin tone modifiers (U+1F3FB to
+# U+1F3FF) and U+FE0F, which a tone replaces.
 __emoji_untoned() {
     local text=$1 mark
     for mark in $'\xef\xb8\x8f' $'\xf0\x9f\x8f\xbb' $'\xf0\x9f\x8f\xbc' $'\xf0\x9f\x8f\xbd' \
         $'\xf0\x9f\x8f\xbe' $'\xf0\x9f\x8f\xbf'; do
         text=${text//"$mark"/}
     done
-    printf '%s' "$text"
+    __emoji_result=$text
 }
 
 __emoji_pick() {
@@ -71,13 +95,19 @@ __emoji_pick() {
     ((${#missing[@]} == 0)) || return 0
     # A fault that emojifind reports itself, such as a skin tone it does not
     # know, would leave fzf's list empty without a word: it is shown instead.
-    local fault
-    fault=$(command emojifind -n 1 -- smile 2>&1 >/dev/null)
+    local fault rows
+    __emoji_capture fault __emoji_fault
     (($? != 2)) || {
         printf '%s\n' "$fault" >&2
         return 0
     }
-    __emoji_insert_pick "$(__emoji_fzf)"
+    __emoji_capture rows __emoji_fzf
+    __emoji_insert_pick "$rows"
+}
+
+# What emojifind says on standard error, on standard output.
+__emoji_fault() {
+    command emojifind -n 1 -- smile 2>&1 >/dev/null
 }
 
 # fzf over emojifind's lines, "EMOJI<TAB>:code:<TAB>name": with no query in

@@ -160,13 +160,11 @@ if [[ $shell == fish ]]; then
 fi
 
 # A code at the start of a line that goes on within quotes, with multibyte
-# text on the line before it and after it: the line break stays.
-# bash 5.2 is left out: on the prompt that goes on with a command (PS2), a
-# key's command that runs a program can make bash crash at a later command.
-if [[ $shell != bash ]]; then
-    cases=($'echo \'\xc3\xa9\n:tada: \xc3\xbc\'' 3 $'\xc3\xa9\n'"${tada}X "$'\xc3\xbc')
-    expand_cases Alt-: -H 1b 3a
-fi
+# text on the line before it and after it: the line break stays. In bash,
+# the picker after it shows that the shell is whole: a command substitution
+# run by a key there corrupted the memory of bash 5.2's parser.
+cases=($'echo \'\xc3\xa9\n:tada: \xc3\xbc\'' 3 $'\xc3\xa9\n'"${tada}X "$'\xc3\xbc')
+expand_cases Alt-: -H 1b 3a
 
 # The picker ranks by meaning: happy lists these three first (in some
 # order), and a pick is recorded, so that emojifind then lists it first of
