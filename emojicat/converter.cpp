@@ -301,7 +301,7 @@ constexpr std::int32_t invalidCodePoint = -1;
 constexpr std::array<std::uint8_t, 256> sequenceSizes = [] {
     std::array<std::uint8_t, 256> sizes{};
     for (unsigned byte = 0; byte < 256; ++byte) {
-        sizes[byte] = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        sizes[byte] = static_cast<std::uint8_t>(sequenceSize(static_cast<unsigned char>(byte)));
     }
     return sizes;
 }();
@@ -501,7 +501,7 @@ public:
         for (const codemap::EmojiRow& row : knownRows) {
             const BareValue bare = bareValue(row.value);
             if (bare.size == 0 || static_cast<unsigned char>(bare.bytes[0]) < 0x80) continue;
-            const std::size_t at = slotOf(decode(bare.bytes.data()));
+            const std::size_t at = slotOf(leadingCodePoint(bare.bytes.data()));
             if (at == none) throw "an emoji begins outside the code points that the bits cover";
             bits_[at / 64] |= std::uint64_t{1} << (at % 64);
         }
@@ -510,7 +510,7 @@ public:
     // Whether an emoji may begin with the character that bytes begins, whose
     // continuation bytes are there.
     [[nodiscard]] constexpr bool mayBegin(const char* bytes) const {
-        const std::size_t at = slotOf(decode(bytes));
+        const std::size_t at = slotOf(leadingCodePoint(bytes));
         return at != none && ((bits_[at / 64] >> (at % 64)) & 1U) != 0;
     }
 
@@ -520,14 +520,6 @@ private:
     static constexpr char32_t highEnd = 0x1FC00;
     static constexpr std::size_t none = ~std::size_t{0};
 
-    static constexpr char32_t decode(const char* bytes) {
-        const auto lead = static_cast<unsigned char>(bytes[0]);
-        const std::size_t size = sequenceSizes[lead];
-        char32_t point = lead & (0x7FU >> size);
-        for (std::size_t i = 1; i < size; ++i)
-            point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3FU);
-        return point;
-    }
     static constexpr std::size_t slotOf(char32_t point) {
         if (point < lowEnd) return point;
         if (point >= highStart && point < highEnd) return lowEnd + (point - highStart);

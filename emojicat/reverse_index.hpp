@@ -20,6 +20,22 @@ constexpr bool isContinuationByte(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0U) == 0x80U;
 }
 
+// The size of the UTF-8 sequence that a lead byte begins.
+constexpr std::size_t sequenceSize(unsigned char lead) {
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The code point that bytes begin with, its continuation bytes unchecked.
+constexpr char32_t leadingCodePoint(const char* bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t size = sequenceSize(lead);
+    char32_t point = size == 1 ? lead : lead & (0x7FU >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        point = (point << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3FU);
+    }
+    return point;
+}
+
 // The bytes of a value with every U+FE0F taken out: the form the index matches.
 struct BareValue {
     std::array<char, longestValue> bytes{};
@@ -100,15 +116,8 @@ constexpr std::uint16_t childOf(Draft& draft, std::uint16_t parent, unsigned cha
 
 // The code point that a value of one code point holds, or 0.
 constexpr char32_t onlyCodePoint(std::string_view bare) {
-    if (bare.empty()) return 0;
-    const auto lead = static_cast<unsigned char>(bare[0]);
-    const std::size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (bare.size() != size) return 0;
-    char32_t point = size == 1 ? lead : lead & (0x7FU >> size);
-    for (std::size_t i = 1; i < size; ++i) {
-        point = (point << 6) | (static_cast<unsigned char>(bare[i]) & 0x3FU);
-    }
-    return point;
+    if (bare.empty() || bare.size() != sequenceSize(static_cast<unsigned char>(bare[0]))) return 0;
+    return leadingCodePoint(bare.data());
 }
 
 constexpr Draft draftTrie(std::span<const codemap::EmojiRow> rows) {
