@@ -173,7 +173,7 @@ public:
     OutputFile() {
         struct stat status {};
         const bool open = ::fstat(STDOUT_FILENO, &status) == 0;
-        if (!open) openError_ = errno;
+        closed_ = !open && errno == EBADF;
         regular_ = open && S_ISREG(status.st_mode);
         device_ = status.st_dev;
         inode_ = status.st_ino;
@@ -181,7 +181,7 @@ public:
 
     // EBADF when standard output is closed: no write could succeed, even
     // when there turns out to be nothing to write.
-    [[nodiscard]] int openError() const { return openError_ == EBADF ? EBADF : 0; }
+    [[nodiscard]] int openError() const { return closed_ ? EBADF : 0; }
 
     // Whether fd reads this file and has bytes left to read.
     [[nodiscard]] bool isReadBy(int fd) const {
@@ -191,7 +191,7 @@ public:
     }
 
 private:
-    int openError_ = 0;
+    bool closed_ = false;
     bool regular_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
