@@ -80,25 +80,19 @@ std::string cldrLocale(std::string_view name) {
         const std::string_view part = name.substr(0, end);
         name.remove_prefix(std::min(end + 1, name.size()));
         if (first) {
-            if (part.size() < 2 || part.size() > 3 ||
-                !allOf(
-                    part, +[](char c) { return isAlpha(c); }))
-                return "";
+            if (part.size() < 2 || part.size() > 3 || !allOf(part, isAlpha)) return "";
             for (const char c : part) locale.push_back(lower(c));
             first = false;
             continue;
         }
         locale.push_back('_');
-        if (part.size() == 4 && allOf(
-                                    part, +[](char c) { return isAlpha(c); })) {
+        if (part.size() == 4 && allOf(part, isAlpha)) {
             hasScript = true;
             locale.push_back(upper(part[0]));
             for (const char c : part.substr(1)) locale.push_back(lower(c));
-        } else if (part.size() == 2 && allOf(
-                                           part, +[](char c) { return isAlpha(c); })) {
+        } else if (part.size() == 2 && allOf(part, isAlpha)) {
             for (const char c : part) locale.push_back(upper(c));
-        } else if (part.size() == 3 && allOf(
-                                           part, +[](char c) { return isDigit(c); })) {
+        } else if (part.size() == 3 && allOf(part, isDigit)) {
             locale.append(part);
         } else {
             return "";
