@@ -21,38 +21,12 @@ struct Marks {
     uint64_t ascii;
 };
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-static __m128i within(__m128i bytes, char low, char high) {
-    return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8((char)(low - 1))),
-                         _mm_cmpgt_epi8(_mm_set1_epi8((char)(high + 1)), bytes));
-}
-
-static struct Marks marks(const char* block, int leads) {
-    struct Marks found = {0, 0};
-    for (int part = 0; part < 4; ++part) {
-        const __m128i bytes = _mm_loadu_si128((const __m128i*)(block + 16 * part));
-        const __m128i next = _mm_loadu_si128((const __m128i*)(block + 16 * part + 1));
-        const __m128i name = _mm_or_si128(
-            _mm_or_si128(within(next, 'a', 'z'), within(next, '0', '9')),
-            _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('_')),
-                         _mm_or_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8('+')),
-                                      _mm_cmpeq_epi8(next, _mm_set1_epi8('-')))));
-        const __m128i hit =
-            leads ? _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8((char)0xC0)), bytes)
-                  : _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':')), name);
-        found.marked |= (uint64_t)(uint16_t)_mm_movemask_epi8(hit) << (16 * part);
-        found.ascii |= (uint64_t)(uint16_t)~_mm_movemask_epi8(bytes) << (16 * part);
-    }
-    return found;
-}
-#else
 static int isNameByte(unsigned char byte) {
     return (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') || byte == '_' ||
            byte == '+' || byte == '-';
 }
 
-static struct Marks marks(const char* block, int leads) {
+static struct Marks portableMarks(const char* block, int leads) {
     struct Marks found = {0, 0};
     for (int at = 0; at < 64; ++at) {
         const unsigned char byte = (unsigned char)block[at];
@@ -61,6 +35,83 @@ static struct Marks marks(const char* block, int leads) {
         found.ascii |= (uint64_t)(byte < 0x80) << at;
     }
     return found;
+}
+
+static unsigned long portableVisitAll(ssize_t got, int leads, uint64_t* asciiBefore) {
+    unsigned long sum = 0;
+    for (ssize_t base = 0; base < got; base += 64) {
+        const struct Marks found = portableMarks(buffer + base, leads);
+        uint64_t bits = found.marked;
+        if (leads) bits &= found.ascii << 1 | *asciiBefore;
+        *asciiBefore = found.ascii >> 63;
+        for (; bits != 0; bits &= bits - 1)
+            sum += (unsigned char)buffer[base + __builtin_ctzll(bits) + 1];
+    }
+    return sum;
+}
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+__attribute__((target("avx2"), always_inline)) static inline __m256i within(__m256i bytes, char low, char high) {
+    return _mm256_and_si256(_mm256_cmpgt_epi8(bytes, _mm256_set1_epi8((char)(low - 1))),
+                            _mm256_cmpgt_epi8(_mm256_set1_epi8((char)(high + 1)), bytes));
+}
+
+__attribute__((target("avx2"), always_inline)) static inline struct Marks avx2Marks(const char* block, int leads) {
+    struct Marks found = {0, 0};
+    for (int part = 0; part < 2; ++part) {
+        const __m256i bytes = _mm256_loadu_si256((const __m256i*)(block + 32 * part));
+        const __m256i next = _mm256_loadu_si256((const __m256i*)(block + 32 * part + 1));
+        const __m256i name = _mm256_or_si256(
+            _mm256_or_si256(within(next, 'a', 'z'), within(next, '0', '9')),
+            _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('_')),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('+')),
+                                            _mm256_cmpeq_epi8(next, _mm256_set1_epi8('-')))));
+        const __m256i hit =
+            leads ? _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8((char)0xC0)), bytes)
+                  : _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(':')), name);
+        found.marked |= (uint64_t)(uint32_t)_mm256_movemask_epi8(hit) << (32 * part);
+        found.ascii |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(bytes) << (32 * part);
+    }
+    return found;
+}
+
+/* Most blocks mark at most four bytes: those are visited without a branch
+   on how many there are, which would be a guess that fails often. With none
+   left, tzcnt gives 64, and the byte read, which the buffer's spare end
+   holds, is not counted. */
+__attribute__((target("avx2,bmi"), always_inline)) static inline unsigned long avx2Visit(
+    ssize_t got, int leads, uint64_t* asciiBefore) {
+    unsigned long sum = 0;
+    for (ssize_t base = 0; base < got; base += 64) {
+        const struct Marks found = avx2Marks(buffer + base, leads);
+        uint64_t bits = found.marked;
+        if (leads) bits &= found.ascii << 1 | *asciiBefore;
+        *asciiBefore = found.ascii >> 63;
+        for (int k = 0; k < 4; ++k) {
+            const unsigned long byte = (unsigned char)buffer[base + (ssize_t)_tzcnt_u64(bits) + 1];
+            sum += byte * (bits != 0);
+            bits = _blsr_u64(bits);
+        }
+        for (; bits != 0; bits &= bits - 1)
+            sum += (unsigned char)buffer[base + __builtin_ctzll(bits) + 1];
+    }
+    return sum;
+}
+
+__attribute__((target("avx2,bmi"))) static unsigned long avx2VisitAll(ssize_t got, int leads,
+                                                                      uint64_t* asciiBefore) {
+    return leads ? avx2Visit(got, 1, asciiBefore) : avx2Visit(got, 0, asciiBefore);
+}
+
+static unsigned long visitAll(ssize_t got, int leads, uint64_t* asciiBefore) {
+    static int avx2 = -1;
+    if (avx2 < 0) avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    return avx2 ? avx2VisitAll(got, leads, asciiBefore) : portableVisitAll(got, leads, asciiBefore);
+}
+#else
+static unsigned long visitAll(ssize_t got, int leads, uint64_t* asciiBefore) {
+    return portableVisitAll(got, leads, asciiBefore);
 }
 #endif
 
@@ -76,14 +127,7 @@ int main(int argc, char** argv) {
             return got < 0;
         }
         memset(buffer + got, 0, 64);
-        for (ssize_t base = 0; base < got; base += 64) {
-            const struct Marks found = marks(buffer + base, leads);
-            uint64_t bits = found.marked;
-            if (leads) bits &= found.ascii << 1 | asciiBefore;
-            asciiBefore = found.ascii >> 63;
-            for (; bits != 0; bits &= bits - 1)
-                sum += (unsigned char)buffer[base + __builtin_ctzll(bits) + 1];
-        }
+        sum += visitAll(got, leads, &asciiBefore);
         for (ssize_t done = 0; done < got;) {
             ssize_t put = write(1, buffer + done, (size_t)(got - done));
             if (put < 0 && errno == EINTR) continue;
