@@ -57,23 +57,50 @@ __attribute__((target("avx2"), always_inline)) static inline __m256i within(__m2
                             _mm256_cmpgt_epi8(_mm256_set1_epi8((char)(high + 1)), bytes));
 }
 
-__attribute__((target("avx2"), always_inline)) static inline struct Marks avx2Marks(const char* block, int leads) {
-    struct Marks found = {0, 0};
-    for (int part = 0; part < 2; ++part) {
-        const __m256i bytes = _mm256_loadu_si256((const __m256i*)(block + 32 * part));
-        const __m256i next = _mm256_loadu_si256((const __m256i*)(block + 32 * part + 1));
-        const __m256i name = _mm256_or_si256(
-            _mm256_or_si256(within(next, 'a', 'z'), within(next, '0', '9')),
-            _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('_')),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8('+')),
-                                            _mm256_cmpeq_epi8(next, _mm256_set1_epi8('-')))));
-        const __m256i hit =
-            leads ? _mm256_cmpeq_epi8(_mm256_max_epu8(bytes, _mm256_set1_epi8((char)0xC0)), bytes)
-                  : _mm256_and_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(':')), name);
-        found.marked |= (uint64_t)(uint32_t)_mm256_movemask_epi8(hit) << (32 * part);
-        found.ascii |= (uint64_t)(uint32_t)~_mm256_movemask_epi8(bytes) << (32 * part);
+/* A block is ruled out at once when it holds no colon, or with -r no byte
+   beyond ASCII, as in most real text. */
+__attribute__((target("avx2"), always_inline)) static inline uint64_t avx2Bits(
+    const char* block, int leads, uint64_t* asciiBefore) {
+    const __m256i low = _mm256_load_si256((const __m256i*)block);
+    const __m256i high = _mm256_load_si256((const __m256i*)(block + 32));
+    if (leads) {
+        const uint64_t above = (uint64_t)(uint32_t)_mm256_movemask_epi8(low) |
+                               (uint64_t)(uint32_t)_mm256_movemask_epi8(high) << 32;
+        const uint64_t before = *asciiBefore;
+        *asciiBefore = ~above >> 63;
+        if (above == 0) return 0;
+        const __m256i lead = _mm256_set1_epi8((char)0xC0);
+        const uint64_t leadBits =
+            (uint64_t)(uint32_t)_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_max_epu8(low, lead), low)) |
+            (uint64_t)(uint32_t)_mm256_movemask_epi8(
+                _mm256_cmpeq_epi8(_mm256_max_epu8(high, lead), high))
+                << 32;
+        return leadBits & (~above << 1 | before);
     }
-    return found;
+    /* A name byte (a-z, 0-9, '_', '+', '-') by the classes of its two
+       nibbles: a class of bytes per high nibble, and for each low nibble the
+       classes that hold it. */
+    const __m256i highClasses = _mm256_setr_epi8(0, 0, 1, 2, 0, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 1, 2, 0, 4, 8, 16, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m256i lowClasses =
+        _mm256_setr_epi8(0x12, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x18, 0x09, 0x08,
+                         0x09, 0x08, 0x0C, 0x12, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A, 0x1A,
+                         0x18, 0x09, 0x08, 0x09, 0x08, 0x0C);
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i colon = _mm256_set1_epi8(':');
+    uint64_t bits = 0;
+    for (int part = 0; part < 2; ++part) {
+        const __m256i next = _mm256_loadu_si256((const __m256i*)(block + 32 * part + 1));
+        const __m256i classes = _mm256_and_si256(
+            _mm256_shuffle_epi8(highClasses, _mm256_and_si256(_mm256_srli_epi16(next, 4), nibble)),
+            _mm256_shuffle_epi8(lowClasses, _mm256_and_si256(next, nibble)));
+        const __m256i notName = _mm256_cmpeq_epi8(classes, _mm256_setzero_si256());
+        const __m256i colons = _mm256_cmpeq_epi8(part == 0 ? low : high, colon);
+        bits |= (uint64_t)(uint32_t)_mm256_movemask_epi8(_mm256_andnot_si256(notName, colons))
+                << (32 * part);
+    }
+    return bits;
 }
 
 /* Most blocks mark at most four bytes: those are visited without a branch
@@ -84,10 +111,8 @@ __attribute__((target("avx2,bmi"), always_inline)) static inline unsigned long a
     ssize_t got, int leads, uint64_t* asciiBefore) {
     unsigned long sum = 0;
     for (ssize_t base = 0; base < got; base += 64) {
-        const struct Marks found = avx2Marks(buffer + base, leads);
-        uint64_t bits = found.marked;
-        if (leads) bits &= found.ascii << 1 | *asciiBefore;
-        *asciiBefore = found.ascii >> 63;
+        uint64_t bits = avx2Bits(buffer + base, leads, asciiBefore);
+        if (bits == 0) continue;
         for (int k = 0; k < 4; ++k) {
             const unsigned long byte = (unsigned char)buffer[base + (ssize_t)_tzcnt_u64(bits) + 1];
             sum += byte * (bits != 0);
