@@ -18,8 +18,7 @@ test_command=$(grep -m 1 '^tools/deps.sh build test && ' README.md)
 work=$(mktemp -d)
 trap 'rm -rf --one-file-system "$work"' EXIT
 root=$work/root
-debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    { tail -n 20 "$work/debootstrap.log"; fail "debootstrap $codename failed"; }
+make_root "$codename" "$root" "$mirror" "$work/debootstrap.log"
 git clone --quiet "$PWD" "$root/root/emoji"
 
 unshare --mount bash -euo pipefail -c '

@@ -45,8 +45,7 @@ trap cleanup EXIT
 
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
-debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-    fail "debootstrap from $mirror failed: $(tail -n 5 "$work/debootstrap.log")"
+make_root "$codename" "$root" "$mirror" "$work/debootstrap.log"
 mount -t proc proc "$root/proc" && mount --bind /dev/pts "$root/dev/pts" ||
     fail "cannot mount /proc and /dev/pts in the root"
 

@@ -134,6 +134,14 @@ release_codename() {
     (source /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
 }
 
+# A fresh minimal root of the release CODENAME at ROOT, from MIRROR, with
+# debootstrap's output in LOG.
+make_root() {
+    local codename=$1 root=$2 mirror=$3 log=$4
+    debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$log" 2>&1 ||
+        fail "debootstrap $codename from $mirror failed: $(tail -n 5 "$log")"
+}
+
 # The first mirror that this machine's apt sources name for the release
 # CODENAME, in either the one-line or the deb822 form.
 release_mirror() {
