@@ -11,7 +11,7 @@
 # each run, and the medians are reported. The visit loop is the copy loop
 # that also visits each colon that a name byte follows (with -r, each byte
 # that begins a character beyond ASCII right after an ASCII byte): what any
-# conversion must do at the least, for scale.
+# conversion must do at the least, for scale, alone and behind cat.
 # Usage: bench/emojicat_bench.sh [MEGABYTES] [ROUNDS] [PEER_ROUNDS]
 set -euo pipefail
 root=$(CDPATH='' cd "$(dirname "$0")/.." && pwd)
@@ -91,6 +91,7 @@ for text in log real; do
         "emojicat -r$s$text.emoji.txt${s}no$s$emojicat$s-r"
         "cat F | cat$s$text.txt${s}pipe${s}cat"
         "cat F | emojicat$s$text.txt${s}pipe$s$emojicat"
+        "cat F | visit loop$s$text.txt${s}pipe$s$work/visit_floor"
     )
 done
 available() {
