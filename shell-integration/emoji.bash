@@ -27,9 +27,15 @@ __emoji_replace() {
 __emoji_capture() {
     local name=$1 dir file status text=""
     shift
-    dir=${XDG_CACHE_HOME:-}
-    [[ $dir == /* ]] || dir=${HOME:-}/.cache
-    [[ $dir == /* ]] || return 1
+    # Neither HOME nor XDG_CACHE_HOME set (or set to a relative path): no
+    # place of the user's own, and none at the root (/.cache) either.
+    if [[ ${XDG_CACHE_HOME:-} == /* ]]; then
+        dir=$XDG_CACHE_HOME
+    elif [[ ${HOME:-} == /* ]]; then
+        dir=$HOME/.cache
+    else
+        return 1
+    fi
     dir+=/emoji file=$dir/bash-$$
     [[ -d $dir ]] || command mkdir -p -m 700 -- "$dir" 2>/dev/null || return 1
     "$@" >"$file"

@@ -35,6 +35,16 @@ if [[ $shell == bash ]]; then
     check "bash --noediting -i that sources $helper" \
         "$("${shell_env[@]}" bash --norc --noediting -i -c "source '$helper'; echo sourced" 2>&1 |
             grep -v -e 'no job control' -e 'terminal process group')" "sourced"
+    # With neither HOME nor XDG_CACHE_HOME, bash's keys have no file of their
+    # own to take the programs' output through: they change nothing, and make
+    # no /.cache at the root (where only root may, so that a non-root run
+    # passes either way).
+    root_cache_was_there=$([[ -e /.cache ]] && echo yes)
+    check "bash without HOME: Alt-: changes nothing" \
+        "$("${shell_env[@]}" env -u HOME bash --norc -i -c "source '$helper'
+            READLINE_LINE='echo :tada:' READLINE_POINT=11; __emoji_expand; echo \"\$READLINE_LINE\"" 2>&1 |
+            grep -v -e 'no job control' -e 'terminal process group')" "echo :tada:"
+    [[ -n $root_cache_was_there ]] || { rmdir /.cache/emoji /.cache 2>/dev/null || true; }
 fi
 
 tada=$'\xf0\x9f\x8e\x89'       # U+1F389
