@@ -129,7 +129,8 @@ Catalog loadCatalog(std::span<const std::string> languages, const std::string& c
         }
     }
     Catalog catalog{languages, cldrDir, folder};
-    if (makeDirectories(cacheDir)) {
+    // Folded without the collator, the catalog would not match what later runs fold with it.
+    if (!folder.withoutCollator() && makeDirectories(cacheDir)) {
         std::string bytes = identity;
         bytes.resize(payloadOffset(identity), '\0');
         // A cache that cannot be written costs only time.

@@ -68,6 +68,11 @@ public:
     // Keys that an earlier letterKeys() of the same ICU gave, sorted by point.
     void useLetterKeys(std::span<const LetterKey> keys) { letters_.assign(keys.begin(), keys.end()); }
 
+    // Whether ICU's collator could not be opened (its library missing, or
+    // memory short): words were then folded by ASCII case alone, and a
+    // folder with the collator folds them otherwise.
+    [[nodiscard]] bool withoutCollator() const { return collatorFailed_; }
+
 private:
     bool foldByTable(std::string_view word, std::string& out) const;
     void learnLetters(std::string_view word);

@@ -2,6 +2,7 @@
 // test's own: the output's form, exit statuses, options and their errors,
 // languages from the environment, tones, the recorded picks.
 #include <gtest/gtest.h>
+#include <unicode/uvernum.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -199,6 +200,18 @@ TEST_F(EmojifindCommandTest, CachedCatalogAnswersAlike) {
     if (cldrInstalled()) {
         EXPECT_EQ(first({"-n", "1", "fusée"}, {"LANGUAGE=fr"}), "\U0001F680\t:rocket:\tfusée");
     }
+}
+
+// A run that cannot load ICU's collator (here an empty file in its place;
+// also a run short of memory) folds by ASCII case alone: what it folded must
+// not be cached for the runs that fold with the collator.
+TEST_F(EmojifindCommandTest, NoCatalogIsCachedWithoutTheCollator) {
+    const std::filesystem::path libraries = home / "lib";
+    std::filesystem::create_directories(libraries);
+    std::ofstream{libraries / ("libicui18n.so." U_ICU_VERSION_SHORT)};
+    EXPECT_EQ(firstField(first({"-n", "1", "happy"}, {"LD_LIBRARY_PATH=" + libraries.string()})),
+              "\U0001F600");
+    EXPECT_EQ(firstField(first({"-n", "1", "happy"})), "\U0001F600");
 }
 
 TEST_F(EmojifindCommandTest, SkinTone) {
