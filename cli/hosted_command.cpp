@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -74,6 +76,15 @@ void reportError(const Command& command, std::string_view message) {
     std::string line{command.name};
     line.append(": ").append(message).append("\n");
     writeToStandardError(line);
+}
+
+void reportOutOfMemory(const Command& command) {
+    constexpr std::string_view message = ": out of memory\n";
+    std::array<char, 64> line{};
+    const std::size_t nameSize = std::min(command.name.size(), line.size() - message.size());
+    std::copy_n(command.name.begin(), nameSize, line.begin());
+    std::copy(message.begin(), message.end(), line.begin() + nameSize);
+    writeToStandardError({line.data(), nameSize + message.size()});
 }
 
 void reportWriteError(const Command& command, int error) {

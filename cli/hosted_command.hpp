@@ -53,4 +53,8 @@ void reportError(const Command& command, std::string_view message);
 // Reports a failed write to standard output by its errno.
 void reportWriteError(const Command& command, int error);
 
+// Writes "NAME: out of memory" and a newline to standard error, allocating
+// nothing.
+void reportOutOfMemory(const Command& command);
+
 }  // namespace cli

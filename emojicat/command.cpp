@@ -266,9 +266,4 @@ Outcome convertFiles(Direction direction, std::span<const char* const> files) {
     return outcome;
 }
 
-void reportOutOfMemory() {
-    // Nothing allocated: memory has run out.
-    [[maybe_unused]] const int ignored = cli::writeAll(STDERR_FILENO, "emojicat: out of memory\n");
-}
-
 }  // namespace emojicat

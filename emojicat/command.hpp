@@ -36,6 +36,4 @@ struct Outcome {
 // file that cannot be read on standard error and goes on with the next.
 [[nodiscard]] Outcome convertFiles(Direction direction, std::span<const char* const> files);
 
-void reportOutOfMemory();
-
 }  // namespace emojicat

@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) try {
 
     const Outcome outcome = convertFiles(options.direction, options.files);
     if (outcome.outOfMemory) {
-        reportOutOfMemory();
+        cli::reportOutOfMemory(command);
         return exitFailure;
     }
     if (outcome.writeError != 0) {
@@ -25,6 +25,6 @@ int main(int argc, char* argv[]) try {
     }
     return outcome.unreadFile ? exitFailure : exitSuccess;
 } catch (const std::bad_alloc&) {
-    emojicat::reportOutOfMemory();
+    cli::reportOutOfMemory(emojicat::command);
     return emojicat::exitFailure;
 }

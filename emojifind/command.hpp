@@ -17,6 +17,7 @@ namespace emojifind {
 inline constexpr int exitFound = cli::exitSuccess;
 inline constexpr int exitNotFound = cli::exitFailure;  // nothing matched, or a write failed
 inline constexpr int exitUsage = cli::exitUsage;       // a bad option or value
+inline constexpr int exitOutOfMemory = cli::exitFailure;  // memory ran out: a message
 
 // emojifind's name, version and usage.
 extern const cli::Command command;

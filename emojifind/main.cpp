@@ -1,6 +1,7 @@
 // emojifind: finds emoji by what they mean, in the user's language. MIT
 // licence: see LICENSE.
 #include <cstddef>
+#include <new>
 
 #include "cli/arguments.hpp"
 #include "cli/hosted_command.hpp"
@@ -9,7 +10,7 @@
 #include "emojifind/history.hpp"
 #include "emojifind/tone.hpp"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[]) try {
     using namespace emojifind;
     cli::endOnBrokenPipe();
 
@@ -42,4 +43,7 @@ int main(int argc, char* argv[]) {
         return exitNotFound;
     }
     return matches.empty() ? exitNotFound : exitFound;
+} catch (const std::bad_alloc&) {
+    cli::reportOutOfMemory(emojifind::command);
+    return emojifind::exitOutOfMemory;
 }

@@ -20,20 +20,6 @@
 
 namespace {
 
-// A sanitizer's run-time or an emulator reserves more address space than any
-// limit below.
-#if defined(__SANITIZE_ADDRESS__) || defined(EMOJICAT_EMULATED)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
-
 // How much address space the program takes before it starts: linked
 // dynamically, it maps the shared libraries first.
 #ifdef EMOJICAT_LINKED_DYNAMICALLY
@@ -481,19 +467,17 @@ TEST_F(EmojicatCommandTest, MoreFilesThanTheOpenFileLimit) {
 // is plenty.
 TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
     if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
-    const auto limited = [](int kibibytes) {
-        return "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
-    };
     // Below some limit the program cannot even start.
     int start = 1000;
     while (start < startsWithin &&
-           runCommand("/bin/sh", {"-c", limited(start), program, "--version"}).status != 0)
+           runCommand("/bin/sh", {"-c", underAddressLimit(start), program, "--version"}).status !=
+               0)
         start += 250;
     EXPECT_LT(start, startsWithin);
     int outOfMemory = 0;
     for (int kibibytes = start; kibibytes <= start + 4000; kibibytes += 250) {
         const CommandResult result =
-            runCommand("/bin/sh", {"-c", limited(kibibytes), program, path("a")});
+            runCommand("/bin/sh", {"-c", underAddressLimit(kibibytes), program, path("a")});
         if (result.status == 0) {
             EXPECT_EQ(result.out, "one " + tada + "\n") << kibibytes;
             EXPECT_EQ(result.err, "") << kibibytes;

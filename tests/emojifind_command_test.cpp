@@ -214,6 +214,37 @@ TEST_F(EmojifindCommandTest, NoCatalogIsCachedWithoutTheCollator) {
     EXPECT_EQ(firstField(first({"-n", "1", "happy"})), "\U0001F600");
 }
 
+// Under a limit on its address space it answers, or says that memory is
+// short and exits 1: never an abort. It runs without a cache, which would
+// take less memory after the first answer.
+TEST_F(EmojifindCommandTest, OutOfMemoryIsReported) {
+    if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
+    const auto limited = [](int kibibytes, const std::vector<std::string>& args) {
+        std::vector<std::string> script{"-c", underAddressLimit(kibibytes), "/usr/bin/env", "-i",
+                                        program};
+        script.insert(script.end(), args.begin(), args.end());
+        return runCommand("/bin/sh", script);
+    };
+    // Below some limit the program cannot even start: its libraries are large.
+    int start = 8000;
+    while (start < 400000 && limited(start, {"--version"}).status != 0) start += 1000;
+    ASSERT_LT(start, 400000);
+    int outOfMemory = 0;
+    for (int kibibytes = start; kibibytes <= start + 12000; kibibytes += 250) {
+        const CommandResult result = limited(kibibytes, {"-n", "1", "happy"});
+        if (result.status == 0) {
+            EXPECT_EQ(result.out, "\U0001F600\t:grinning:\tgrinning face\n") << kibibytes;
+            EXPECT_EQ(result.err, "") << kibibytes;
+        } else {
+            ++outOfMemory;
+            EXPECT_EQ(result.out, "") << kibibytes;
+            EXPECT_EQ(result.err, "emojifind: out of memory\n") << kibibytes;
+            EXPECT_EQ(result.status, 1) << kibibytes;
+        }
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
 TEST_F(EmojifindCommandTest, SkinTone) {
     EXPECT_EQ(first({"-t", "medium", "thumbs", "up"}), "\U0001F44D\U0001F3FD\t:+1:\tthumbs up");
     EXPECT_EQ(first({"wave"}, {"EMOJI_SKIN_TONE=dark"}), "\U0001F44B\U0001F3FF\t:wave:\twaving hand");

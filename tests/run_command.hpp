@@ -27,6 +27,26 @@ enum class StdoutEnd {
 
 inline constexpr std::size_t nearlyFullRoom = 21;
 
+// A sanitizer's run-time or an emulator (TESTS_EMULATED) reserves more
+// address space than a test's limit on it.
+#if defined(__SANITIZE_ADDRESS__) || defined(TESTS_EMULATED)
+inline constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized = true;
+#else
+inline constexpr bool sanitized = false;
+#endif
+#else
+inline constexpr bool sanitized = false;
+#endif
+
+// A script for /bin/sh -c SCRIPT PROGRAM ARGS...: runs the program under a
+// limit on its address space.
+inline std::string underAddressLimit(int kibibytes) {
+    return "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+}
+
 struct CommandResult {
     std::string out;
     std::string err;
