@@ -23,7 +23,9 @@ constexpr std::string_view magic = "emojifind catalog 3\n";
 // Far more than any catalog; a larger file is not read.
 constexpr std::size_t maxCacheSize = std::size_t{256} << 20;
 
-// Returns false when the file is missing.
+// Returns false when the file is missing. The change time stands for what
+// the modification time misses: a chmod that makes an unreadable file
+// readable.
 bool appendFileIdentity(std::string& out, const char* path) {
     struct stat status {};
     out.append(path).push_back(' ');
@@ -31,10 +33,13 @@ bool appendFileIdentity(std::string& out, const char* path) {
         out.append("missing\n");
         return false;
     }
-    for (const auto number : {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-                              static_cast<std::uint64_t>(status.st_size),
-                              static_cast<std::uint64_t>(status.st_mtim.tv_sec),
-                              static_cast<std::uint64_t>(status.st_mtim.tv_nsec)}) {
+    for (const auto number :
+         {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+          static_cast<std::uint64_t>(status.st_size),
+          static_cast<std::uint64_t>(status.st_mtim.tv_sec),
+          static_cast<std::uint64_t>(status.st_mtim.tv_nsec),
+          static_cast<std::uint64_t>(status.st_ctim.tv_sec),
+          static_cast<std::uint64_t>(status.st_ctim.tv_nsec)}) {
         out.append(std::to_string(number)).push_back(' ');
     }
     out.push_back('\n');

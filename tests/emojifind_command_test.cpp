@@ -202,6 +202,37 @@ TEST_F(EmojifindCommandTest, CachedCatalogAnswersAlike) {
     }
 }
 
+// A CLDR file that could not be read is read once it can be: chmod leaves
+// its size, time and inode as they were, and the catalog cached without it
+// is remade all the same.
+TEST_F(EmojifindCommandTest, AFileMadeReadableIsRead) {
+    const std::filesystem::path file = home / "cldr" / "annotations" / "de.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream{file} << "<ldml><annotations><annotation cp=\"\U0001F431\" type=\"tts\">"
+                           "Mieze</annotation></annotations></ldml>\n";
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    // Root reads any file; here it runs without the capabilities that let it.
+    std::vector<std::string> command{"/usr/bin/env",
+                                     "-i",
+                                     "HOME=" + home.string(),
+                                     "EMOJI_CLDR_DIR=" + (home / "cldr").string(),
+                                     program,
+                                     "-l",
+                                     "de",
+                                     "Mieze"};
+    if (::geteuid() == 0)
+        command.insert(command.begin(),
+                       {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"});
+    const auto mieze = [&command] {
+        return runCommand(command.front(), {command.begin() + 1, command.end()});
+    };
+    const CommandResult unreadable = mieze();
+    if (unreadable.status != 1 || !unreadable.err.empty())
+        GTEST_SKIP() << "the file stays readable, or setpriv failed: " << unreadable.err;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(mieze().out, "\U0001F431\t:cat:\tMieze\n");
+}
+
 // A run that cannot load ICU's collator (here an empty file in its place;
 // also a run short of memory) folds by ASCII case alone: what it folded must
 // not be cached for the runs that fold with the collator.
