@@ -2,6 +2,7 @@
 #include "emojifind/files.hpp"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,12 @@ bool makeDirectories(const std::string& directory) {
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes) {
+    // A write past the limit on a file's size (ulimit -f) would end the
+    // process with SIGXFSZ.
+    rlimit sizeLimit{};
+    if (::getrlimit(RLIMIT_FSIZE, &sizeLimit) == 0 && sizeLimit.rlim_cur != RLIM_INFINITY &&
+        bytes.size() > sizeLimit.rlim_cur)
+        return false;
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;

@@ -233,6 +233,32 @@ TEST_F(EmojifindCommandTest, AFileMadeReadableIsRead) {
     EXPECT_EQ(mieze().out, "\U0001F431\t:cat:\tMieze\n");
 }
 
+// Under a limit on the size of the files it writes (ulimit -f) that the
+// cache and the history pass, it leaves them unwritten, as any it cannot
+// write: a write past the limit would end it with SIGXFSZ, before its answer,
+// and leave its temporary file behind.
+TEST_F(EmojifindCommandTest, AFileSizeLimitLeavesTheCacheAndHistoryUnwritten) {
+    const auto limited = [this](const std::vector<std::string>& args) {
+        std::vector<std::string> script{"-c",
+                                        "ulimit -f 0 && exec \"$0\" \"$@\"",
+                                        "/usr/bin/env",
+                                        "-i",
+                                        "HOME=" + home.string(),
+                                        program};
+        script.insert(script.end(), args.begin(), args.end());
+        return runCommand("/bin/sh", script);
+    };
+    const CommandResult found = limited({"-n", "1", "happy"});
+    EXPECT_EQ(found.out, "\U0001F600\t:grinning:\tgrinning face\n");
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(limited({"--record", "\U0001F431"}).status, 0);
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (!entry.is_directory()) files.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(files, std::set<std::string>{"history.lock"});
+}
+
 // A run that cannot load ICU's collator (here an empty file in its place;
 // also a run short of memory) folds by ASCII case alone: what it folded must
 // not be cached for the runs that fold with the collator.
