@@ -20,6 +20,7 @@ constexpr bool isSeparator(char c) {
 // comes after the others.
 enum Tier : std::uint8_t {
     emojiItself,
+    spelledCode,
     exactCode,
     wholeField,
     wholeWords,
@@ -48,6 +49,7 @@ struct Measure {
 
 // What the fields seen so far give, for one entry.
 struct Evidence {
+    bool spelledCode = false;
     bool exactCode = false;
     bool codeSubstring = false;
     Grade field;                  // a whole field, or the query joined as a prefix of one
@@ -56,6 +58,7 @@ struct Evidence {
     Measure wordsMeasure;         // of the fields that matched a word
 
     [[nodiscard]] Grade grade() const {
+        if (spelledCode) return {Tier::spelledCode, false};
         if (exactCode) return {Tier::exactCode, false};
         Grade best = field;
         if (!levels.empty()) {
@@ -91,13 +94,17 @@ void improve(Grade& grade, Measure& measure, const Grade& found, const Measure& 
     }
 }
 
-// A short code as the query's code is compared with it: no colons, no
-// separators but a leading "-".
-std::string codeKey(std::string_view code) {
+// A short code as the query's code is compared with it: no colons, and
+// each separator but a leading "-" left out, or written as "_" when spelled
+// (":e-mail:" and "email" are alike, but only the first is spelled e_mail).
+std::string codeKey(std::string_view code, bool spelled) {
     if (code.size() > 1 && code.front() == ':' && code.back() == ':') code = code.substr(1, code.size() - 2);
     std::string key;
     for (std::size_t at = 0; at < code.size(); ++at) {
-        if (at > 0 && isSeparator(code[at])) continue;
+        if (at > 0 && isSeparator(code[at])) {
+            if (spelled) key.push_back('_');
+            continue;
+        }
         key.push_back(lowerAscii(code[at]));
     }
     return key;
@@ -109,12 +116,18 @@ void weighCodes(const Query& query, const KnownEmoji& known, Evidence& evidence)
         // Codes are short and plain: their key fits a buffer on the stack.
         const std::string_view code = codemap::knownEmojiRows[rowsByEmoji[at]].key;
         std::array<char, codemap::maxKeySize> buffer{};
+        std::array<char, codemap::maxKeySize> spelledBuffer{};
         std::size_t size = 0;
-        for (std::size_t from = 1; from + 1 < code.size() && size < buffer.size(); ++from) {
-            if (from > 1 && isSeparator(code[from])) continue;
-            buffer[size++] = code[from];
+        std::size_t spelledSize = 0;
+        for (std::size_t from = 1; from + 1 < code.size() && spelledSize < spelledBuffer.size();
+             ++from) {
+            const bool separator = from > 1 && isSeparator(code[from]);
+            spelledBuffer[spelledSize++] = separator ? '_' : code[from];
+            if (!separator) buffer[size++] = code[from];
         }
         const std::string_view key{buffer.data(), size};
+        if (std::string_view{spelledBuffer.data(), spelledSize} == query.spelledCode)
+            evidence.spelledCode = true;
         if (key == query.code) evidence.exactCode = true;
         if (key.find(query.code) != std::string_view::npos) evidence.codeSubstring = true;
     }
@@ -212,7 +225,8 @@ Query parseQuery(std::span<const std::string_view> words, Folder& folder) {
             query.words.push_back(std::move(folded));
         });
     }
-    query.code = codeKey(code);
+    query.code = codeKey(code, false);
+    query.spelledCode = codeKey(code, true);
     return query;
 }
 

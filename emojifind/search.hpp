@@ -16,6 +16,7 @@ struct Query {
     std::vector<std::string> words;      // folded
     std::string joined;                  // the folded words without separators
     std::string code;                    // as a short code: "ok" for ":ok:" and "OK"
+    std::string spelledCode;             // with its separators as "_": "ice_cream" for "ice cream"
     std::vector<std::uint32_t> emoji;    // the entries of WORDs that are emoji
 };
 

@@ -101,6 +101,12 @@ TEST(EmojifindQueries, English) {
         {"ok", 1, {"\U0001F197"}},
         {":ok:", 1, {"\U0001F197"}},
         {"+1", 1, {"\U0001F44D"}},
+        // Codes alike but for a separator: the one spelled as the query first.
+        {":ice_cream:", 1, {"\U0001F368"}},
+        {"ice cream", 1, {"\U0001F368"}},
+        {"icecream", 1, {"\U0001F366"}},
+        {"e-mail", 1, {"\U0001F4E7"}},
+        {"email", 1, {"\u2709\uFE0F"}},
         {"face palm", 1, {"\U0001F926"}},
         {"facepalm", 1, {"\U0001F926"}},
         {"face_palm", 1, {"\U0001F926"}},
