@@ -61,13 +61,15 @@ Catalog::Catalog(std::span<const std::string> languages, const std::string& cldr
     std::vector<std::vector<Annotation>> annotations;
     bool hasEnglish = false;
     for (const std::string& language : languages) {
-        if (isEnglish(language)) {
-            if (hasEnglish) continue;
-            hasEnglish = true;
-            englishSide_ = static_cast<std::uint32_t>(annotations.size());
-        }
         std::vector<Annotation> found = readLanguage(language, cldrDir);
         if (!found.empty()) annotations.push_back(std::move(found));
+        // English itself right after an English language: a variant such as
+        // en_GB replaces some of en's words, which must still find their emoji.
+        if (isEnglish(language) && !hasEnglish) {
+            hasEnglish = true;
+            englishSide_ = static_cast<std::uint32_t>(annotations.size());
+            annotations.push_back(english());
+        }
     }
     if (!hasEnglish) {
         englishSide_ = static_cast<std::uint32_t>(annotations.size());
@@ -130,7 +132,8 @@ std::vector<Annotation> Catalog::readLanguage(std::string_view locale, const std
                 });
         }
     }
-    if (isEnglish(locale)) {
+    // An English variant without files of its own is the built-in English.
+    if (isEnglish(locale) && found) {
         const std::vector<Annotation> builtIn = english();
         for (std::size_t index = 0; index < size(); ++index) {
             Annotation& annotation = annotations[index];

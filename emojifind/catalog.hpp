@@ -54,7 +54,8 @@ class Catalog {
 public:
     // The catalog for the languages, most wanted first, each a CLDR locale
     // read from cldrDir (a language without files is left out); English
-    // comes last unless one of the languages is English.
+    // comes last, or right after the first English one (en_GB's words, then
+    // en's).
     Catalog(std::span<const std::string> languages, const std::string& cldrDir, Folder& folder);
 
     // The catalog as bytes, and back: nothing if the bytes are not one.

@@ -327,6 +327,15 @@ TEST_F(EmojifindCldrFiles, MissingOrBrokenFilesFallBackQuietly) {
     expectMeant(catalog("zz"), {{"Kater", 1, {"\U0001F431"}}, {"cat", 1, {"\U0001F431"}}});
 }
 
+// English is searched beside a variant of its own: the words of en that
+// en_GB's file replaces still find the emoji, after en_GB's.
+TEST_F(EmojifindCldrFiles, EnglishBesideAnEnglishVariant) {
+    write("annotations/en_GB.xml", annotations(R"(<annotation cp="🧷">nappy | safety pin</annotation>)"));
+    expectMeant(catalog("en_GB"), {{"nappy", 1, {"\U0001F9F7"}}, {"diaper", 1, {"\U0001F9F7"}}});
+    // A variant without files of its own is English alone.
+    EXPECT_EQ(catalog("en_US").sideCount(), 1U);
+}
+
 TEST_F(EmojifindCldrFiles, CacheKeepsTheCatalogUntilAFileChanges) {
     const std::filesystem::path cache = dir / "cache";
     const std::vector<std::string> languages{"xx"};
