@@ -469,15 +469,12 @@ TEST_F(EmojicatCommandTest, OutOfMemoryIsReported) {
     if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
     // Below some limit the program cannot even start.
     int start = 1000;
-    while (start < startsWithin &&
-           runCommand("/bin/sh", {"-c", underAddressLimit(start), program, "--version"}).status !=
-               0)
+    while (start < startsWithin && runUnderAddressLimit(start, {program, "--version"}).status != 0)
         start += 250;
     EXPECT_LT(start, startsWithin);
     int outOfMemory = 0;
     for (int kibibytes = start; kibibytes <= start + 4000; kibibytes += 250) {
-        const CommandResult result =
-            runCommand("/bin/sh", {"-c", underAddressLimit(kibibytes), program, path("a")});
+        const CommandResult result = runUnderAddressLimit(kibibytes, {program, path("a")});
         if (result.status == 0) {
             EXPECT_EQ(result.out, "one " + tada + "\n") << kibibytes;
             EXPECT_EQ(result.err, "") << kibibytes;

@@ -277,10 +277,9 @@ TEST_F(EmojifindCommandTest, NoCatalogIsCachedWithoutTheCollator) {
 TEST_F(EmojifindCommandTest, OutOfMemoryIsReported) {
     if (sanitized) GTEST_SKIP() << "a sanitizer's run-time or an emulator needs more address space";
     const auto limited = [](int kibibytes, const std::vector<std::string>& args) {
-        std::vector<std::string> script{"-c", underAddressLimit(kibibytes), "/usr/bin/env", "-i",
-                                        program};
-        script.insert(script.end(), args.begin(), args.end());
-        return runCommand("/bin/sh", script);
+        std::vector<std::string> command{"/usr/bin/env", "-i", program};
+        command.insert(command.end(), args.begin(), args.end());
+        return runUnderAddressLimit(kibibytes, command);
     };
     // Below some limit the program cannot even start: its libraries are large.
     int start = 8000;

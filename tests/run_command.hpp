@@ -41,12 +41,6 @@ inline constexpr bool sanitized = false;
 inline constexpr bool sanitized = false;
 #endif
 
-// A script for /bin/sh -c SCRIPT PROGRAM ARGS...: runs the program under a
-// limit on its address space.
-inline std::string underAddressLimit(int kibibytes) {
-    return "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
-}
-
 struct CommandResult {
     std::string out;
     std::string err;
@@ -150,4 +144,11 @@ inline CommandResult runCommand(const std::string& program, const std::vector<st
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
     return result;
+}
+
+// Runs a command, its program first, under a limit on its address space.
+inline CommandResult runUnderAddressLimit(int kibibytes, std::vector<std::string> command) {
+    command.insert(command.begin(),
+                   {"-c", "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\""});
+    return runCommand("/bin/sh", command);
 }
